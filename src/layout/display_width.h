@@ -1,0 +1,19 @@
+// Terminal columns of text, by the Unicode 15.1 character data: control characters
+// 0, printable ASCII 1, nonspacing and enclosing marks and format characters 0
+// (except U+00AD), Hangul medial vowels and final consonants 0, wide and fullwidth
+// characters 2, everything else 1. Every width in layout and writing uses this.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmark {
+
+// Columns of one code point.
+[[nodiscard]] int codepoint_width(char32_t c);
+
+// Sum of codepoint_width over the characters of `text`. Invalid UTF-8 bytes count
+// as U+FFFD.
+[[nodiscard]] std::size_t display_width(std::string_view text);
+
+}  // namespace velmark

@@ -1,0 +1,87 @@
+// The document after layout: one LaidOutLine per output line, each measured in
+// terminal columns and, where needed, given the width it must be filled to.
+//
+// Span texts stay views into the README text, which must outlive the LaidOutText.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "markdown/document.h"
+
+namespace velmark {
+
+struct StyleSet;  // output/style.h; layout only carries a reference to it
+
+// A request to fill a line or cell out to `width` columns; `alignment` says on
+// which side the fill goes.
+struct Justification {
+  std::size_t width = 0;
+  ColumnAlignment alignment = ColumnAlignment::Unspecified;
+
+  friend bool operator==(const Justification&, const Justification&) = default;
+};
+
+struct LaidOutSpanLine {
+  std::vector<Span> spans;
+  LineKind kind;
+  std::optional<Justification> justification;
+  // Columns the line occupies without fills: the display width of its spans plus
+  // the prefix of its kind (list indentation, bullet and blank; quote mark and blank).
+  std::size_t visible_width = 0;
+
+  friend bool operator==(const LaidOutSpanLine&, const LaidOutSpanLine&) = default;
+};
+
+struct LaidOutTableRow {
+  std::vector<LaidOutSpanLine> cells;
+
+  friend bool operator==(const LaidOutTableRow&, const LaidOutTableRow&) = default;
+};
+
+enum class RulePosition : unsigned char { Top, Middle, Bottom };
+
+struct LaidOutTableRule {
+  RulePosition position = RulePosition::Middle;
+  std::vector<std::size_t> widths;
+  std::vector<ColumnAlignment> alignments;
+
+  friend bool operator==(const LaidOutTableRule&, const LaidOutTableRule&) = default;
+};
+
+struct LaidOutLine {
+  struct HorizontalRule {
+    friend bool operator==(const HorizontalRule&, const HorizontalRule&) = default;
+  };
+
+  // Normal, TableRow, TableRule, HorizontalRule.
+  std::variant<LaidOutSpanLine, LaidOutTableRow, LaidOutTableRule, HorizontalRule> value;
+
+  friend bool operator==(const LaidOutLine&, const LaidOutLine&) = default;
+};
+
+struct LaidOutText {
+  const StyleSet* style_set = nullptr;
+  std::vector<LaidOutLine> lines;
+  std::size_t render_width = 0;
+};
+
+// The prefix columns the writer puts before a line of this kind's text.
+constexpr std::size_t prefix_width(LineKind kind) {
+  switch (kind.tag) {
+    case LineKind::ListItem:
+      return std::size_t{kind.level} + 2;
+    case LineKind::Quote:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// A SpanLine as a laid-out line: spans and kind moved over, no justification, the
+// visible width measured once.
+[[nodiscard]] LaidOutSpanLine to_laid_out(SpanLine line);
+
+}  // namespace velmark

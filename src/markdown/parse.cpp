@@ -1,0 +1,7 @@
+#include "markdown/parse.h"
+
+namespace velmark {
+
+MdText parse_markdown(std::string_view) { return {}; }
+
+}  // namespace velmark

@@ -1,0 +1,54 @@
+// Small UTF-8 helpers shared by the parser and by layout.
+//
+// Decoding never reads past the end of its input and accepts any bytes: an invalid
+// or truncated sequence decodes as U+FFFD and consumes one byte, so callers can walk
+// hostile input safely.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmark {
+
+struct DecodedChar {
+  char32_t value;
+  std::size_t length;  // bytes consumed, 1 to 4
+};
+
+// Decodes the character starting at text[pos]; pos must be < text.size().
+constexpr DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
+  constexpr DecodedChar invalid{U'\uFFFD', 1};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(pos);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, value = b0 & 0x1F, minimum = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, value = b0 & 0x0F, minimum = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, value = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return invalid;
+  }
+  if (text.size() - pos < length) return invalid;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char b = byte(pos + i);
+    if ((b & 0xC0) != 0x80) return invalid;
+    value = (value << 6) | (b & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
+  return {value, length};
+}
+
+// The characters with the Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace velmark
