@@ -1,0 +1,187 @@
+// The inline parser.
+//
+// One left-to-right pass over the bytes of a line. All markers are ASCII, so a
+// byte-wise walk never cuts a multibyte character: every cut lies next to a marker
+// byte. Three one-character look-behind flags resolve "*" against "**", "~" against
+// "~~" and the backslash escape without ever looking back into the text.
+//
+// `pos` marks where the pending text begins; emit(e, n) closes the pending text at
+// e (dropping it when empty) and moves `pos` past n swallowed marker bytes.
+
+#include <array>
+#include <cstring>
+
+#include "markdown/parse.h"
+
+namespace velmark {
+namespace {
+
+// Bytes that may change the parser's state outside inline code. Every other byte
+// is skipped in bulk.
+constexpr std::array<bool, 256> SPECIAL_BYTES = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : std::string_view("*~`\\|")) table[c] = true;
+  return table;
+}();
+
+constexpr bool is_escapable(char c) { return c == '*' || c == '`' || c == '|' || c == '~'; }
+
+class SpanCutter {
+ public:
+  explicit SpanCutter(LineScanner& scanner) : scanner_(scanner) {}
+
+  void emit(std::size_t end, std::size_t swallowed) {
+    if (end > scanner_.pos) {
+      spans_.push_back(Span{scanner_.line.substr(scanner_.pos, end - scanner_.pos), scanner_.bold,
+                            scanner_.italic, scanner_.code, scanner_.strikeout});
+    }
+    scanner_.pos = end + swallowed;
+  }
+
+  std::vector<Span> take() { return std::move(spans_); }
+
+ private:
+  LineScanner& scanner_;
+  std::vector<Span> spans_;
+};
+
+}  // namespace
+
+std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
+  const std::string_view line = s.line;
+  const std::size_t size = line.size();
+  if (s.pos > size) s.pos = size;
+
+  SpanCutter cut(s);
+  bool after_backslash = false;
+  bool after_star = false;
+  bool after_tilde = false;
+
+  for (std::size_t i = s.pos; i < size; ++i) {
+    if (!after_backslash && !after_star && !after_tilde) {
+      // Nothing pending: jump to the next byte that can matter.
+      if (s.code) {
+        const void* tick = std::memchr(line.data() + i, '`', size - i);
+        if (tick == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(tick) - line.data());
+      } else {
+        while (i < size && !SPECIAL_BYTES[static_cast<unsigned char>(line[i])]) ++i;
+        if (i == size) break;
+      }
+    }
+    const char c = line[i];
+
+    if (s.code) {
+      if (c == '`') {
+        cut.emit(i, 1);
+        s.code = false;
+      }
+      after_backslash = false;
+      after_star = false;
+      continue;
+    }
+
+    if (after_backslash) {
+      after_backslash = false;
+      if (c == '\\') {
+        // The first backslash stays in the text, the second is dropped.
+        cut.emit(i, 1);
+        continue;
+      }
+      if (is_escapable(c)) {
+        // Drop the backslash; c starts the pending text as a plain character.
+        cut.emit(i - 1, 1);
+        continue;
+      }
+      // Any other character: the backslash is text, and c is read normally below.
+    } else if (c == '\\') {
+      after_backslash = true;  // a pending star or tilde stays pending
+      continue;
+    }
+
+    if (after_star) {
+      after_star = false;
+      switch (c) {
+        case '*':
+          cut.emit(i - 1, 2);
+          s.bold = !s.bold;
+          break;
+        case '~':
+          // The "~" may open a "~~".
+          cut.emit(i - 1, 2);
+          s.italic = !s.italic;
+          after_tilde = true;
+          break;
+        case '`':
+          cut.emit(i - 1, 2);
+          s.italic = !s.italic;
+          s.code = true;
+          break;
+        case '|':
+          if (stop_at_pipe) {
+            // The star is dropped without toggling italic.
+            cut.emit(i - 1, 1);
+            return cut.take();
+          }
+          [[fallthrough]];
+        default:
+          cut.emit(i - 1, 1);
+          s.italic = !s.italic;
+          break;
+      }
+      continue;
+    }
+
+    if (after_tilde) {
+      after_tilde = false;
+      switch (c) {
+        case '*':
+          after_star = true;  // the lone tilde stays in the text
+          break;
+        case '|':
+          if (stop_at_pipe) {
+            cut.emit(i - 1, 1);
+            return cut.take();
+          }
+          break;
+        case '~':
+          cut.emit(i - 1, 2);
+          s.strikeout = !s.strikeout;
+          break;
+        default:
+          break;  // a lone "~" is text
+      }
+      continue;
+    }
+
+    switch (c) {
+      case '*':
+        after_star = true;
+        break;
+      case '~':
+        after_tilde = true;
+        break;
+      case '`':
+        cut.emit(i, 1);
+        s.code = true;
+        break;
+      case '|':
+        if (stop_at_pipe) {
+          cut.emit(i, 0);
+          return cut.take();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A last "*" that closes italic, or a last "~" while strike-through is on, is a
+  // marker and is swallowed; otherwise it is text.
+  std::size_t end = size;
+  if ((after_star && s.italic) || (after_tilde && s.strikeout)) --end;
+  cut.emit(end, 0);
+  return cut.take();
+}
+
+}  // namespace velmark

@@ -1,0 +1,115 @@
+// Table lines: cutting a line into cells and recognising separator lines.
+
+#include "markdown/line_markers.h"
+#include "markdown/parse.h"
+#include "markdown/unicode.h"
+
+namespace velmark {
+namespace {
+
+constexpr bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t leading_white_space(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const DecodedChar c = decode_utf8(text, end);
+    if (!is_white_space(c.value)) break;
+    end += c.length;
+  }
+  return end;
+}
+
+std::size_t trailing_white_space(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0) {
+    // Step back to the lead byte of the last character (at most three
+    // continuation bytes); a sequence that does not decode to exactly that
+    // character is not white space.
+    std::size_t lead = start - 1;
+    while (lead > 0 && start - lead < 4 && is_continuation_byte(text[lead])) --lead;
+    const DecodedChar c = decode_utf8(text, lead);
+    if (lead + c.length != start || !is_white_space(c.value)) break;
+    start = lead;
+  }
+  return text.size() - start;
+}
+
+// White space is trimmed off the cell's ends, dropping spans that become empty;
+// code spans are kept as written and stop the trimming.
+void trim_cell(std::vector<Span>& spans) {
+  std::size_t first = 0;
+  while (first < spans.size() && !spans[first].code) {
+    std::string_view& text = spans[first].text;
+    text.remove_prefix(leading_white_space(text));
+    if (!text.empty()) break;
+    ++first;
+  }
+  // Erased in one step so that a cell of many blank spans stays linear.
+  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(first));
+
+  while (!spans.empty() && !spans.back().code) {
+    std::string_view& text = spans.back().text;
+    text.remove_suffix(trailing_white_space(text));
+    if (!text.empty()) break;
+    spans.pop_back();
+  }
+}
+
+LineKind cell_kind(LineScanner& scanner) {
+  const std::string_view rest = scanner.line.substr(scanner.pos);
+  if (const auto depth = list_item_depth(rest)) {
+    scanner.pos += list_marker_length(*depth);
+    return LineKind::list_item(*depth);
+  }
+  if (rest.starts_with("> ")) {
+    scanner.pos += 2;
+    return LineKind::quote();
+  }
+  return LineKind::paragraph();
+}
+
+std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
+  if (cell.spans.size() != 1) return std::nullopt;
+  const std::string_view text = cell.spans.front().text;
+  if (text.empty() || text.find_first_not_of("-:") != std::string_view::npos) return std::nullopt;
+  const bool left = text.front() == ':';
+  const bool right = text.find(':', 1) != std::string_view::npos;
+  if (left && right) return ColumnAlignment::Center;
+  if (left) return ColumnAlignment::Left;
+  if (right) return ColumnAlignment::Right;
+  return ColumnAlignment::Unspecified;
+}
+
+}  // namespace
+
+TableCells parse_table_cells(std::string_view line) {
+  TableCells row;
+  LineScanner scanner{line};
+  // Each round steps over the "|" that ends the previous cell. Every round moves
+  // pos forward, so the loop ends; when the last cell's final marker was
+  // swallowed, pos stops one byte short and one empty cell is read at the end.
+  while (scanner.pos < line.size()) {
+    ++scanner.pos;
+    const LineKind kind = cell_kind(scanner);
+    scanner.bold = scanner.italic = scanner.code = scanner.strikeout = false;
+    std::vector<Span> spans = parse_spans(scanner, true);
+    trim_cell(spans);
+    row.cells.push_back(SpanLine{kind, std::move(spans)});
+  }
+  // The text after a closing "|" is no cell of its own.
+  if (!row.cells.empty() && row.cells.back().spans.empty()) row.cells.pop_back();
+  return row;
+}
+
+std::optional<std::vector<ColumnAlignment>> table_alignments(const TableCells& cells) {
+  std::vector<ColumnAlignment> alignments;
+  alignments.reserve(cells.cells.size());
+  for (const SpanLine& cell : cells.cells) {
+    const auto alignment = rule_alignment(cell);
+    if (!alignment) return std::nullopt;
+    alignments.push_back(*alignment);
+  }
+  return alignments;
+}
+
+}  // namespace velmark
