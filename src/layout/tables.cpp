@@ -1,0 +1,279 @@
+#include "layout/tables.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "layout/wrap.h"
+
+namespace velmark {
+namespace {
+
+// The first fitting pass never narrows a column below this width.
+constexpr std::size_t AVERAGE_PASS_FLOOR = 4;
+// A column takes part in the first pass only from this width on.
+constexpr std::size_t AVERAGE_PASS_MIN_WIDTH = 5;
+// The most a single column adds to the first pass's potential.
+constexpr std::size_t AVERAGE_PASS_MAX_SHARE = 4;
+
+bool is_table_line(const LaidOutLine& line) {
+  return std::holds_alternative<LaidOutTableRow>(line.value) ||
+         std::holds_alternative<LaidOutTableRule>(line.value);
+}
+
+std::size_t columns_of(const LaidOutLine& line) {
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) return row->cells.size();
+  if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) return rule->alignments.size();
+  return 0;
+}
+
+LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
+
+// Cuts or pads the rule's widths (with 0) and alignments (with Unspecified) to n.
+void normalise_rule(LaidOutTableRule& rule, std::size_t n) {
+  rule.widths.resize(n, 0);
+  rule.alignments.resize(n, ColumnAlignment::Unspecified);
+}
+
+std::size_t ceil_div(std::size_t a, std::size_t b) { return a / b + (a % b != 0); }
+
+// Gathers the column statistics of a table that has room for all its columns and
+// fits them. Short rows are padded with empty cells here; rules are normalised.
+std::vector<std::size_t> fit_roomy_table(std::vector<LaidOutLine>& lines, const TableBlock& block,
+                                         std::size_t render_width) {
+  const std::size_t n = block.column_count;
+  ColumnFitter fitter{std::vector<ColumnStats>(n), render_width - n - 1};
+  for (std::size_t index = block.first; index < block.first + block.count; ++index) {
+    if (auto* row = std::get_if<LaidOutTableRow>(&lines[index].value)) {
+      for (std::size_t i = 0; i < row->cells.size(); ++i) {
+        ColumnStats& column = fitter.columns[i];
+        const std::size_t width = row->cells[i].visible_width;
+        column.width_sum += width;
+        column.max_width = std::max(column.max_width, width);
+        ++column.cell_count;
+      }
+      row->cells.resize(n, empty_cell());
+    } else if (auto* rule = std::get_if<LaidOutTableRule>(&lines[index].value)) {
+      normalise_rule(*rule, n);
+    }
+  }
+  return fit_columns(fitter);
+}
+
+// The column widths of one table: fitted when every column can get at least
+// MIN_COLUMN_WIDTH plus its border, otherwise as many minimal columns as fit.
+std::vector<std::size_t> decide_columns(std::vector<LaidOutLine>& lines, const TableBlock& block,
+                                        std::size_t render_width) {
+  const std::size_t c = block.column_count;
+  if (render_width >= (MIN_COLUMN_WIDTH + 1) * c + 1) return fit_roomy_table(lines, block, render_width);
+  return std::vector<std::size_t>((render_width - 1) / (MIN_COLUMN_WIDTH + 1), MIN_COLUMN_WIDTH);
+}
+
+// Writes the table's lines, completed, to `out`, each wrapped row followed by its
+// continuation rows. Equivalent to inserting continuation rows in place, but a
+// single pass however many rows wrap.
+class TableCompleter {
+ public:
+  TableCompleter(std::vector<std::size_t> widths, std::vector<LaidOutLine>& out)
+      : widths_(std::move(widths)),
+        alignments_(widths_.size(), ColumnAlignment::Center),
+        extra_(widths_.size()),
+        out_(out) {}
+
+  void complete(std::vector<LaidOutLine>& lines, const TableBlock& block) {
+    const std::size_t last = block.first + block.count - 1;
+    for (std::size_t index = block.first; index <= last; ++index) {
+      LaidOutLine& line = lines[index];
+      if (auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
+        complete_rule(*rule, index == block.first, index == last);
+        out_.push_back(std::move(line));
+      } else if (auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+        const std::size_t continuation_rows = wrap_row(*row);
+        out_.push_back(std::move(line));
+        emit_continuation_rows(continuation_rows);
+      }
+    }
+  }
+
+ private:
+  std::size_t column_count() const { return widths_.size(); }
+
+  void complete_rule(LaidOutTableRule& rule, bool first, bool last) {
+    normalise_rule(rule, column_count());
+    if (first) {
+      rule.position = RulePosition::Top;
+    } else if (last) {
+      rule.position = RulePosition::Bottom;
+    }
+    rule.widths = widths_;
+    alignments_ = rule.alignments;
+  }
+
+  void justify(LaidOutSpanLine& cell, std::size_t column) const {
+    cell.justification = Justification{widths_[column], alignments_[column]};
+  }
+
+  // Makes the row rectangular, wraps its too-wide cells (their later pieces wait in
+  // extra_) and justifies it. Gives the number of continuation rows it needs.
+  std::size_t wrap_row(LaidOutTableRow& row) {
+    row.cells.resize(column_count(), empty_cell());
+    std::size_t continuation_rows = 0;
+    for (std::size_t i = 0; i < column_count(); ++i) {
+      LaidOutSpanLine& cell = row.cells[i];
+      if (cell.visible_width > widths_[i]) {
+        // Columns are never narrower than the wrapping minimum, so this succeeds.
+        WrapResult wrapped = wrap_span_line(cell, widths_[i]);
+        if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
+          cell = std::move(pieces->front());
+          extra_[i] = std::move(*pieces);
+          wrapped_columns_.push_back(i);
+          continuation_rows = std::max(continuation_rows, extra_[i].size() - 1);
+        }
+      }
+      justify(cell, i);
+    }
+    return continuation_rows;
+  }
+
+  // Row k holds the k-th later piece of every wrapped column and empty cells elsewhere.
+  void emit_continuation_rows(std::size_t count) {
+    for (std::size_t k = 1; k <= count; ++k) {
+      LaidOutTableRow row;
+      row.cells.reserve(column_count());
+      for (std::size_t i = 0; i < column_count(); ++i) {
+        row.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
+        justify(row.cells.back(), i);
+      }
+      out_.push_back(LaidOutLine{std::move(row)});
+    }
+    for (std::size_t i : wrapped_columns_) extra_[i].clear();
+    wrapped_columns_.clear();
+  }
+
+  std::vector<std::size_t> widths_;
+  std::vector<ColumnAlignment> alignments_;
+  // Per column, the pieces of the cell being wrapped; the first was moved into the row.
+  std::vector<std::vector<LaidOutSpanLine>> extra_;
+  std::vector<std::size_t> wrapped_columns_;
+  std::vector<LaidOutLine>& out_;
+};
+
+void move_lines(std::vector<LaidOutLine>& lines, std::size_t begin, std::size_t end,
+                std::vector<LaidOutLine>& out) {
+  for (std::size_t index = begin; index < end; ++index) out.push_back(std::move(lines[index]));
+}
+
+// One column while fitting; `width` is the width being decided.
+struct FitRecord {
+  std::size_t index = 0;
+  std::size_t max_width = 0;
+  std::size_t average = 0;
+  std::size_t width = 0;
+};
+
+// Narrows wide columns towards their average cell, in proportion to how far above
+// it they stand. Returns the excess left.
+std::size_t narrow_towards_averages(std::vector<FitRecord>& records, std::size_t excess) {
+  std::size_t potential = 0;
+  for (const FitRecord& r : records) {
+    if (r.width >= AVERAGE_PASS_MIN_WIDTH && r.width > r.average + 1) {
+      potential += std::min(r.width - r.average, AVERAGE_PASS_MAX_SHARE);
+    }
+  }
+  const std::size_t gain = std::min(potential, excess);
+  if (gain == 0) return excess;
+  for (FitRecord& r : records) {
+    if (excess == 0) break;
+    // Deliberately looser than the potential's test: a column just one above its
+    // average still gives up a column.
+    if (r.max_width < AVERAGE_PASS_MIN_WIDTH || r.max_width <= r.average) continue;
+    const std::size_t cut =
+        std::min({ceil_div((r.width - r.average) * gain, potential), excess, r.width - AVERAGE_PASS_FLOOR});
+    r.width -= cut;
+    excess -= cut;
+  }
+  return excess;
+}
+
+// Narrows columns, widest first, to MIN_COLUMN_WIDTH until the excess is gone.
+void narrow_to_minimum(std::vector<FitRecord>& records, std::size_t excess) {
+  for (FitRecord& r : records) {
+    if (excess == 0) break;
+    if (r.width <= MIN_COLUMN_WIDTH) continue;
+    const std::size_t cut = std::min(r.width - MIN_COLUMN_WIDTH, excess);
+    r.width -= cut;
+    excess -= cut;
+  }
+}
+
+}  // namespace
+
+std::vector<TableBlock> find_table_blocks(const std::vector<LaidOutLine>& lines) {
+  std::vector<TableBlock> blocks;
+  for (std::size_t index = 0; index < lines.size();) {
+    if (!is_table_line(lines[index])) {
+      ++index;
+      continue;
+    }
+    TableBlock block{index, 0, 0};
+    for (; index < lines.size() && is_table_line(lines[index]); ++index) {
+      block.column_count = std::max(block.column_count, columns_of(lines[index]));
+    }
+    block.count = index - block.first;
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+std::vector<std::size_t> fit_columns(const ColumnFitter& fitter) {
+  const std::size_t available = fitter.available_width;
+  std::vector<std::size_t> widths;
+  widths.reserve(fitter.columns.size());
+  std::size_t total = 0;
+  for (const ColumnStats& column : fitter.columns) {
+    widths.push_back(column.max_width);
+    total += column.max_width;
+  }
+  if (total <= available) return widths;
+  if (widths.size() == 1) return {available};
+
+  std::vector<FitRecord> records;
+  records.reserve(widths.size());
+  for (std::size_t i = 0; i < fitter.columns.size(); ++i) {
+    const ColumnStats& column = fitter.columns[i];
+    const std::size_t average = column.cell_count == 0 ? 0 : ceil_div(column.width_sum, column.cell_count);
+    records.push_back({i, column.max_width, average, column.max_width});
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const FitRecord& a, const FitRecord& b) { return a.width > b.width; });
+
+  const std::size_t excess = narrow_towards_averages(records, total - available);
+  narrow_to_minimum(records, excess);
+  for (const FitRecord& r : records) widths[r.index] = r.width;
+  return widths;
+}
+
+void fix_tables(std::vector<LaidOutLine>& lines, std::size_t render_width) {
+  if (render_width == 0) return;
+  const std::vector<TableBlock> blocks = find_table_blocks(lines);
+  if (blocks.empty()) return;
+
+  // Rebuilt in one pass: continuation rows go straight behind their row.
+  std::vector<LaidOutLine> out;
+  out.reserve(lines.size());
+  std::size_t next = 0;
+  for (const TableBlock& block : blocks) {
+    move_lines(lines, next, block.first, out);
+    next = block.first + block.count;
+    if (block.column_count == 0) {
+      // Only separator lines without alignments: left as they are.
+      move_lines(lines, block.first, next, out);
+      continue;
+    }
+    TableCompleter(decide_columns(lines, block, render_width), out).complete(lines, block);
+  }
+  move_lines(lines, next, lines.size(), out);
+  lines = std::move(out);
+}
+
+}  // namespace velmark

@@ -1,0 +1,110 @@
+#include "layout/wrap.h"
+
+#include <string_view>
+#include <utility>
+
+#include "layout/display_width.h"
+#include "markdown/unicode.h"
+
+namespace velmark {
+namespace {
+
+constexpr std::size_t MIN_WRAP_WIDTH = 3;
+
+// Calls emit(const WrapToken&) for every token of `spans`, in order. Shared by
+// split_tokens and the breaking loop, which consumes tokens as they come so that a
+// huge word never needs a token list of its own.
+template <typename Emit>
+void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& emit) {
+  for (std::size_t index = 0; index < spans.size(); ++index) {
+    const Span& span = spans[index];
+    const std::string_view text = span.text;
+    WrapToken token;
+    bool open = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const DecodedChar c = decode_utf8(text, pos);
+      const auto width = static_cast<std::size_t>(codepoint_width(c.value));
+      const bool blank = !span.code && is_white_space(c.value);
+      if (open && token.blank == blank && token.width + width <= max_width) {
+        token.width += width;
+        token.end = pos + c.length;
+      } else {
+        if (open) emit(std::as_const(token));
+        token = {width, pos, pos + c.length, index, blank};
+        open = true;
+      }
+      pos += c.length;
+    }
+    if (open) emit(std::as_const(token));
+  }
+}
+
+bool is_all_white_space(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_utf8(text, pos);
+    if (!is_white_space(c.value)) return false;
+    pos += c.length;
+  }
+  return true;
+}
+
+// The shortcut for «name» + «description» lines: two whole spans, or three when the
+// middle one is only white space (it is dropped). Taken only when both ends fit.
+bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width,
+                        std::vector<LaidOutSpanLine>& pieces) {
+  const std::vector<Span>& spans = line.spans;
+  const bool two_part = spans.size() == 2 || (spans.size() == 3 && is_all_white_space(spans[1].text));
+  if (!two_part) return false;
+  const std::size_t first_width = prefix_width(line.kind) + display_width(spans.front().text);
+  if (first_width > width) return false;
+  const std::size_t last_width = follow_prefix(line.kind) + display_width(spans.back().text);
+  if (last_width > width) return false;
+  pieces.push_back({{spans.front()}, line.kind, line.justification, first_width});
+  pieces.push_back({{spans.back()}, continuation_kind(line.kind), line.justification, last_width});
+  return true;
+}
+
+void append_token(LaidOutSpanLine& piece, const Span& span, const WrapToken& token) {
+  Span part = span;
+  part.text = span.text.substr(token.start, token.end - token.start);
+  piece.spans.push_back(part);
+  piece.visible_width += token.width;
+}
+
+}  // namespace
+
+std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max_width) {
+  std::vector<WrapToken> tokens;
+  for_each_token(spans, max_width, [&](const WrapToken& token) { tokens.push_back(token); });
+  return tokens;
+}
+
+WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
+  if (width < MIN_WRAP_WIDTH) return WidthTooSmall{width};
+
+  std::vector<LaidOutSpanLine> pieces;
+  if (try_two_part_split(line, width, pieces)) return pieces;
+
+  const std::size_t first = prefix_width(line.kind);
+  const std::size_t max_token_width = first > width ? NO_TOKEN_LIMIT : width - first;
+  const LineKind follow_kind = continuation_kind(line.kind);
+  const std::size_t follow = follow_prefix(line.kind);
+
+  LaidOutSpanLine current{{}, line.kind, line.justification, first};
+  for_each_token(line.spans, max_token_width, [&](const WrapToken& token) {
+    const Span& span = line.spans[token.span];
+    if (current.visible_width + token.width <= width) {
+      append_token(current, span, token);
+    } else if (!token.blank) {
+      // The token that overflows opens the next piece whatever its width; a blank
+      // one that overflows is the break itself and is dropped.
+      pieces.push_back(std::move(current));
+      current = LaidOutSpanLine{{}, follow_kind, line.justification, follow};
+      append_token(current, span, token);
+    }
+  });
+  pieces.push_back(std::move(current));
+  return pieces;
+}
+
+}  // namespace velmark
