@@ -1,0 +1,52 @@
+#include "output/terminal_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmark {
+namespace {
+
+struct Case {
+  std::string_view input;
+  std::string_view expected;
+};
+
+std::string filtered(std::string_view text) {
+  std::string out = "<";
+  append_without_terminal_controls(out, text);
+  return out;
+}
+
+TEST(AppendWithoutTerminalControls, DropsEscAndC1ControlsKeepsEverythingElse) {
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"tab\tcr\rbel\x07nul\0."sv, "tab\tcr\rbel\x07nul\0."sv},
+      {"\x1b[2J\x1b]52;c;ZXZpbA==\x07", "[2J]52;c;ZXZpbA==\x07"},
+      {"\x1b\x1b", ""},
+      {"a\x1b", "a"},
+      {"\xc2\x80\xc2\x9b"
+       "31m\xc2\x9d",
+       "31m"},                                                   // U+0080, CSI, OSC
+      {"\xc2\xa0\xc2\xa9\xc2\x7f", "\xc2\xa0\xc2\xa9\xc2\x7f"},  // NBSP, ©, stray lead byte
+      {"end\xc2", "end\xc2"},
+      {"\xc2\xc2\x9b", "\xc2"},
+      {"caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b",
+       "caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b"},  // 80-9F as later bytes
+      {"x\x1b\xc2\x85y\x1bz", "xyz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(filtered(c.input), "<" + std::string(c.expected)) << c.input;
+}
+
+TEST(AppendWithoutTerminalControls, AppendsToWhatIsThere) {
+  std::string out = "\x1b[1m";
+  append_without_terminal_controls(out,
+                                   "a\x1b"
+                                   "b");
+  EXPECT_EQ(out, "\x1b[1mab");
+}
+
+}  // namespace
+}  // namespace velmark

@@ -1,0 +1,203 @@
+#include "output/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/laid_out.h"
+#include "support/escape_notation.h"
+
+namespace velmark {
+namespace {
+
+using testing::esc;
+
+const std::string PARAGRAPH_SPACE = esc("ESC[38;5;12m ESC[39m");
+const std::string BULLET = esc("ESC[48;5;12mESC[38;5;11m\u27E1ESC[49mESC[39m");
+
+Span plain(std::string_view text) { return {text}; }
+
+LaidOutSpanLine line_of(LineKind kind, std::vector<Span> spans,
+                        std::optional<Justification> justification = {}) {
+  LaidOutSpanLine line = to_laid_out(SpanLine{kind, std::move(spans)});
+  line.justification = justification;
+  return line;
+}
+
+class Writer : public ::testing::Test {
+ protected:
+  std::string text_of(std::vector<LaidOutLine> lines, std::size_t render_width) {
+    std::string out;
+    write_laid_out_text(LaidOutText{&style_set, std::move(lines), render_width}, out);
+    return out;
+  }
+  std::string line_text(LaidOutLine line, std::size_t render_width) {
+    std::string out;
+    write_laid_out_line(style_set, out, line, render_width);
+    return out;
+  }
+
+  StyleSet style_set = program_style_set();
+};
+
+TEST_F(Writer, TwoLineDocument) {
+  std::vector<LaidOutLine> lines;
+  lines.push_back({line_of(LineKind::header(1), {plain("Hi")})});
+  lines.push_back({line_of(LineKind::paragraph(), {plain("Some "), Span{"bold", true}, plain(" text.")})});
+  EXPECT_EQ(text_of(std::move(lines), 20),
+            esc("ESC[38;5;12m         ESC[39mESC[38;2;255;187;0mESC[1mESC[4mHiESC[0m\n"
+                "ESC[38;5;12mSome ESC[39mESC[38;5;14mESC[1mboldESC[0mESC[38;5;12m text.ESC[39m\n"));
+}
+
+TEST_F(Writer, EmptyTextAndEmptyLine) {
+  EXPECT_EQ(text_of({}, 20), "");
+  EXPECT_EQ(text_of({{line_of(LineKind::paragraph(), {})}}, 20), "\n");
+}
+
+struct LineCase {
+  const char* name;
+  LaidOutSpanLine line;
+  std::size_t render_width;
+  std::string expected;
+};
+
+TEST_F(Writer, SpanLines) {
+  const Justification centre5{5, ColumnAlignment::Center};
+  const LineCase cases[] = {
+      {"level-1 header centred by an outer fill", line_of(LineKind::header(1), {plain("Title")}), 20,
+       esc("ESC[38;5;12m       ESC[39mESC[38;2;255;187;0mESC[1mESC[4mTitleESC[0m")},
+      {"header wider than the width gets no fill", line_of(LineKind::header(1), {plain("Title")}), 3,
+       esc("ESC[38;2;255;187;0mESC[1mESC[4mTitleESC[0m")},
+      {"level-2 header is not centred", line_of(LineKind::header(2), {plain("T")}), 20,
+       esc("ESC[38;2;255;187;0mESC[4mTESC[0m")},
+      {"level 9 falls back to the paragraph style", line_of(LineKind::header(9), {plain("T")}), 20,
+       esc("ESC[38;5;12mTESC[39m")},
+      {"bold span in a header", line_of(LineKind::header(1), {Span{"B", true}}), 1,
+       esc("ESC[38;5;14mESC[1mESC[4mBESC[0m")},
+      {"code span in a header", line_of(LineKind::header(2), {Span{"c", false, false, true}}), 1,
+       esc("ESC[48;5;235mESC[38;5;249mESC[4mcESC[0m")},
+      {"list item at depth 0", line_of(LineKind::list_item(0), {plain("item")}), 20,
+       BULLET + PARAGRAPH_SPACE + esc("ESC[38;5;12mitemESC[39m")},
+      {"list item at depth 2", line_of(LineKind::list_item(2), {plain("item")}), 20,
+       PARAGRAPH_SPACE + PARAGRAPH_SPACE + BULLET + PARAGRAPH_SPACE + esc("ESC[38;5;12mitemESC[39m")},
+      {"quote", line_of(LineKind::quote(), {plain("x")}), 20,
+       esc("ESC[38;5;11mESC[1m\u2590ESC[0m") + PARAGRAPH_SPACE + esc("ESC[38;5;12mxESC[39m")},
+      {"code line with its fill",
+       line_of(LineKind::code(), {Span{"ab", false, false, true}}, Justification{4}), 20,
+       esc("ESC[48;5;235mESC[38;5;249mabESC[49mESC[39mESC[48;5;235mESC[38;5;249m  ESC[49mESC[39m")},
+      {"widest code line has no fill",
+       line_of(LineKind::code(), {Span{"abcd", false, false, true}}, Justification{4}), 20,
+       esc("ESC[48;5;235mESC[38;5;249mabcdESC[49mESC[39m")},
+      {"empty code line", line_of(LineKind::code(), {Span{"", false, false, true}}, Justification{4}), 20,
+       esc("ESC[48;5;235mESC[38;5;249mESC[49mESC[39mESC[48;5;235mESC[38;5;249m    ESC[49mESC[39m")},
+      {"justification wider than the render width",
+       line_of(LineKind::code(), {Span{"ab", false, false, true}}, Justification{6}), 3,
+       esc("ESC[48;5;235mESC[38;5;249mabESC[49mESC[39mESC[48;5;235mESC[38;5;249m    ESC[49mESC[39m")},
+      {"right justification fills on the left",
+       line_of(LineKind::paragraph(), {plain("ab")}, Justification{4, ColumnAlignment::Right}), 20,
+       esc("ESC[38;5;12m  ESC[39mESC[38;5;12mabESC[39m")},
+      {"centred justification", line_of(LineKind::paragraph(), {plain("ab")}, centre5), 20,
+       esc("ESC[38;5;12m ESC[39mESC[38;5;12mabESC[39mESC[38;5;12m  ESC[39m")},
+      {"line wider than its justification is written whole",
+       line_of(LineKind::paragraph(), {plain("abcdef")}, centre5), 20, esc("ESC[38;5;12mabcdefESC[39m")},
+      {"ellipsis span is bare even in a header", line_of(LineKind::header(2), {plain("\u2026")}), 20,
+       "\u2026"},
+      {"ellipsis span is bare in a code line",
+       line_of(LineKind::code(), {Span{"\u2026", false, false, true}}), 20, "\u2026"},
+      {"ellipsis inside a longer span is text", line_of(LineKind::paragraph(), {plain("a\u2026")}), 20,
+       esc("ESC[38;5;12ma\u2026ESC[39m")},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(line_text({c.line}, c.render_width), c.expected) << c.name;
+}
+
+// Span flags against the paragraph style, as the writer combines them.
+TEST_F(Writer, SpanStyleTable) {
+  struct StyleCase {
+    Span span;
+    TextStyle expected;
+  };
+  const TextStyle faint_background{std::nullopt, TermColor::rgb(30, 30, 40), {}};
+  const StyleCase cases[] = {
+      {{"t"}, {TermColor::Blue, std::nullopt, {}}},
+      {{"t", true}, {TermColor::Cyan, std::nullopt, {TextAttribute::Bold}}},
+      {{"t", false, true}, {TermColor::Magenta, faint_background.background, {TextAttribute::Italic}}},
+      {{"t", true, true},
+       {TermColor::Cyan, faint_background.background, {TextAttribute::Bold, TextAttribute::Italic}}},
+      {{"t", false, false, false, true}, {TermColor::Blue, std::nullopt, {TextAttribute::CrossedOut}}},
+      {{"t", false, false, true}, {TermColor::indexed(249), TermColor::indexed(235), {}}},
+      {{"t", true, false, true}, {TermColor::indexed(249), TermColor::indexed(235), {TextAttribute::Bold}}},
+      {{"\u2026", true, true, true, true}, {}},
+  };
+  for (const StyleCase& c : cases) {
+    EXPECT_EQ(span_style(style_set, style_set.paragraph, c.span), c.expected)
+        << c.span.text << c.span.bold << c.span.italic << c.span.code << c.span.strikeout;
+  }
+  EXPECT_EQ(span_style(style_set, style_set.headers[1], Span{"t", true}),
+            (TextStyle{TermColor::Cyan, std::nullopt, {TextAttribute::Bold, TextAttribute::Underlined}}));
+}
+
+TEST_F(Writer, GlyphReplacementDrawsTheGlyphForAMatchingSpanOnly) {
+  style_set.glyph_replacements[GlyphKey{"[x]", false, false, true, false}] =
+      StyledGlyph{U'\u2611', {TermColor::Green, std::nullopt, {}}};
+  const LaidOutSpanLine line =
+      line_of(LineKind::paragraph(), {Span{"[x]", false, false, true}, plain("[x]")});
+  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;10m\u2611ESC[39mESC[38;5;12m[x]ESC[39m"));
+}
+
+TEST_F(Writer, HorizontalRuleIsRenderWidthLong) {
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += "\u2015";
+  EXPECT_EQ(text_of({{LaidOutLine::HorizontalRule{}}}, 50), esc("ESC[38;5;238m" + fifty + "ESC[39m\n"));
+  EXPECT_EQ(text_of({{LaidOutLine::HorizontalRule{}}}, 0), esc("ESC[38;5;238mESC[39m\n"));
+}
+
+std::string border(std::string_view glyphs) { return esc("ESC[38;5;239m" + std::string(glyphs) + "ESC[39m"); }
+
+TEST_F(Writer, TableRules) {
+  struct RuleCase {
+    RulePosition position;
+    std::vector<std::size_t> widths;
+    std::string expected;
+  };
+  const RuleCase cases[] = {
+      {RulePosition::Top,
+       {3, 0},
+       border("\u250C") + border("\u2500\u2500\u2500") + border("\u252C") + border("\u2510")},
+      {RulePosition::Middle,
+       {0, 1},
+       border("\u251C") + border("\u253C") + border("\u2500") + border("\u2524")},
+      {RulePosition::Bottom, {2}, border("\u2514") + border("\u2500\u2500") + border("\u2518")},
+      {RulePosition::Top, {}, border("\u250C") + border("\u2510")},
+  };
+  for (const RuleCase& c : cases) {
+    EXPECT_EQ(line_text({LaidOutTableRule{c.position, c.widths, {}}}, 50), c.expected);
+  }
+}
+
+TEST_F(Writer, TableRows) {
+  LaidOutTableRow row;
+  row.cells.push_back(
+      line_of(LineKind::paragraph(), {plain("ab")}, Justification{5, ColumnAlignment::Center}));
+  row.cells.push_back(line_of(LineKind::list_item(0), {plain("c")}, Justification{3}));
+  EXPECT_EQ(line_text({row}, 50),
+            border("\u2502") + PARAGRAPH_SPACE + esc("ESC[38;5;12mabESC[39mESC[38;5;12m  ESC[39m") +
+                border("\u2502") + BULLET + PARAGRAPH_SPACE + esc("ESC[38;5;12mcESC[39m") + border("\u2502"));
+  EXPECT_EQ(line_text({LaidOutTableRow{}}, 50), border("\u2502"));
+}
+
+TEST_F(Writer, TableOuterFillFollowsTheBorderAlignment) {
+  style_set.table_border.alignment = ColumnAlignment::Right;
+  EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
+            esc("ESC[38;5;12m    ESC[39m") + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
+}
+
+TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
+  const LaidOutSpanLine line = line_of(LineKind::paragraph(), {plain("a\x1b]0;pwned\x07\xc2\x9b"
+                                                                     "2Jb\tc\r")});
+  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;12ma]0;pwned\x07"
+                                       "2Jb\tc\rESC[39m"));
+}
+
+}  // namespace
+}  // namespace velmark
