@@ -22,6 +22,15 @@ using Reading = std::variant<Args, ShowHelp, ShowVersion, StyledMessage>;
 // nullopt: go on with the next word.
 using Step = std::optional<Reading>;
 
+bool has_invalid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_utf8(text, pos);
+    if (c.value == U'\uFFFD' && c.length == 1) return true;
+    pos += c.length;
+  }
+  return false;
+}
+
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
 // What a long option word (without its "--") names. A value attached to a flag
@@ -181,7 +190,9 @@ class WordReader {
 
 std::string program_name(std::string_view invocation_path) {
   const std::string file_name = std::filesystem::path(invocation_path).filename().native();
-  if (file_name.empty() || !is_valid_utf8(file_name)) return std::string(COMMAND_NAME);
+  if (file_name.empty() || has_invalid_utf8(file_name) || printable(file_name) != file_name) {
+    return std::string(COMMAND_NAME);
+  }
   return file_name;
 }
 

@@ -162,15 +162,6 @@ StyledMessage repeated_output_dir_error(std::string_view program) {
   return finish(msg);
 }
 
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar c = decode_utf8(text, pos);
-    if (c.value == U'\uFFFD' && c.length == 1) return false;
-    pos += c.length;
-  }
-  return true;
-}
-
 std::string printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -178,6 +169,9 @@ std::string printable(std::string_view text) {
     const DecodedChar c = decode_utf8(text, pos);
     if (c.value == U'\uFFFD' && c.length == 1) {
       out += "\xEF\xBF\xBD";
+    } else if (c.value == 0x1B || (c.value >= 0x80 && c.value <= 0x9F)) {
+      // ESC and the C1 controls would let a typed word drive the terminal the
+      // message is shown on; they are left out of the echo.
     } else {
       out.append(text.substr(pos, c.length));
     }

@@ -33,9 +33,8 @@ StyledMessage similar_option_error(std::string_view program, std::string_view wo
 StyledMessage missing_value_error(ValueOwner owner);
 StyledMessage repeated_output_dir_error(std::string_view program);
 
-bool is_valid_utf8(std::string_view text);
-
-// `text` with every invalid UTF-8 byte shown as U+FFFD, for echoing user input.
+// `text` with every invalid UTF-8 byte shown as U+FFFD and without ESC and the C1
+// controls, for echoing user input.
 std::string printable(std::string_view text);
 
 }  // namespace velmark
