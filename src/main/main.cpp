@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "main/batch.h"
+
+int main(int argc, char** argv) { return velmark::run_batch(argc, argv); }

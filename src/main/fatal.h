@@ -1,0 +1,75 @@
+// Fatal failure reports: the one way a failing system step is reported.
+//
+// A report is written whole to standard error under a process-wide lock:
+//
+//   thread 'velmark-worker' failed at src/main/pipeline.cpp:41:30:
+//   Error writing file!: Os { code: 28, kind: StorageFull, message: "No space left on device" }
+//   note: set VELMARK_BACKTRACE=1 in the environment to show a backtrace
+//
+// The note line appears only in the first report of the process. With
+// VELMARK_BACKTRACE set to anything but "0", every report ends with a backtrace of
+// the failing thread instead.
+//
+// After reporting, fail() throws FatalFailure, which unwinds the failing unit: a
+// conversion task (the pool turns it into a failed outcome) or the main thread's run
+// (which shuts the pool down and exits with status 101).
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "main/error.h"
+#include "main/source_location.h"
+
+namespace velmark {
+
+inline constexpr std::string_view BACKTRACE_VARIABLE = "VELMARK_BACKTRACE";
+inline constexpr std::string_view UNEXPECTED_ERROR_MESSAGE = "unexpected error result";
+inline constexpr std::string_view MISSING_VALUE_MESSAGE = "expected a value, found none";
+
+// Thrown once the report has been written; carries nothing, since the report
+// already says everything.
+class FatalFailure : public std::exception {
+ public:
+  const char* what() const noexcept override { return "fatal failure (already reported)"; }
+};
+
+// The name the calling thread has in reports. "main" unless the thread set another.
+[[nodiscard]] std::string_view thread_report_name();
+// `name` must outlive the thread (a literal, in practice).
+void set_thread_report_name(std::string_view name);
+
+// The first line of a report, e.g. «thread 'main' failed at src/main/batch.cpp:57:13:».
+[[nodiscard]] std::string report_heading(std::string_view thread, const SourceLocation& where);
+
+// Writes one report for the calling thread without unwinding.
+void report_fatal(std::string_view message, const SourceLocation& where);
+
+// Writes one report for the calling thread and throws FatalFailure.
+[[noreturn]] void fail(std::string_view message, const SourceLocation& where);
+
+// The value of `result`, or a report «context: error» and FatalFailure.
+template <class T>
+T expect(Result<T> result, std::string_view context,
+         const SourceLocation& where = SourceLocation::current()) {
+  if (!result.ok()) fail(std::string(context) + ": " + result.error().debug, where);
+  return std::move(result.value());
+}
+
+// The value of `result`, or a report with the standard message for an error result.
+template <class T>
+T unwrap(Result<T> result, const SourceLocation& where = SourceLocation::current()) {
+  return expect(std::move(result), UNEXPECTED_ERROR_MESSAGE, where);
+}
+
+// The value held by `value`, or a report with the standard message for a missing value.
+template <class T>
+T unwrap(std::optional<T> value, const SourceLocation& where = SourceLocation::current()) {
+  if (!value) fail(MISSING_VALUE_MESSAGE, where);
+  return std::move(*value);
+}
+
+}  // namespace velmark

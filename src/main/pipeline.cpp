@@ -1,0 +1,38 @@
+#include "main/pipeline.h"
+
+#include <optional>
+#include <string>
+
+#include "main/fatal.h"
+#include "main/file_system.h"
+#include "main/output_name.h"
+#include "main/path_names.h"
+#include "main/render.h"
+#include "main/simplify.h"
+
+namespace velmark {
+
+namespace {
+
+std::optional<std::string_view> utf8_text(std::string_view text) {
+  if (!is_well_formed_utf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir) {
+  const std::string text = unwrap(read_text_file(entry.path.native()));
+  const std::string simplified = rewrite_brackets(remove_html(text));
+  const std::string rendered = render(simplified);
+  write_file(output_dir, entry, rendered);
+}
+
+void write_file(const std::filesystem::path& output_dir, const WalkEntry& entry, std::string_view text) {
+  const PathComponent parent = unwrap(last_component(parent_path(entry.path.native())));
+  const std::string_view parent_name = unwrap(utf8_text(parent.text));
+  const std::string target = join_output_path(output_dir.native(), output_name(parent_name));
+  expect(replace_file(target, text), "Error writing file!");
+}
+
+}  // namespace velmark

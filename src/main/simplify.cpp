@@ -1,0 +1,43 @@
+#include "main/simplify.h"
+
+namespace velmark {
+
+std::string remove_html(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t line_start = 0;
+  while (line_start <= text.size()) {
+    auto line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    const auto line = text.substr(line_start, line_end - line_start);
+    const auto open = line.find('<');
+    const auto close = line.rfind('>');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
+      out.append(line.substr(0, open));
+      out.append(line.substr(close + 1));
+    } else {
+      out.append(line);
+    }
+    if (line_end == text.size()) break;
+    out += '\n';
+    line_start = line_end + 1;
+  }
+  return out;
+}
+
+std::string rewrite_brackets(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '[') {
+      out += "**";
+    } else if (c == ']') {
+      out += "** ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace velmark

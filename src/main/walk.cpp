@@ -1,0 +1,102 @@
+#include "main/walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string_view>
+
+#include "main/path_names.h"
+
+namespace velmark {
+
+namespace {
+
+constexpr std::string_view README_NAME = "README.md";
+
+FileType type_from_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::Regular;
+  if (S_ISDIR(mode)) return FileType::Directory;
+  if (S_ISLNK(mode)) return FileType::Symlink;
+  if (S_ISFIFO(mode)) return FileType::Fifo;
+  if (S_ISSOCK(mode)) return FileType::Socket;
+  if (S_ISCHR(mode)) return FileType::CharDevice;
+  if (S_ISBLK(mode)) return FileType::BlockDevice;
+  return FileType::Unknown;
+}
+
+// The type readdir reports, or none when the file system leaves it open.
+std::optional<FileType> type_from_dirent(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return FileType::Regular;
+    case DT_DIR:
+      return FileType::Directory;
+    case DT_LNK:
+      return FileType::Symlink;
+    case DT_FIFO:
+      return FileType::Fifo;
+    case DT_SOCK:
+      return FileType::Socket;
+    case DT_CHR:
+      return FileType::CharDevice;
+    case DT_BLK:
+      return FileType::BlockDevice;
+    default:
+      return std::nullopt;
+  }
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Lists the directory open on `fd` (taking it over), whose entries are at `depth`.
+void list_directory(int fd, const std::filesystem::path& dir_path, int depth,
+                    const std::function<void(WalkEntry)>& visit) {
+  const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  // A read error ends the listing of this directory like its end would.
+  while (const dirent* item = ::readdir(dir.get())) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    auto type = type_from_dirent(item->d_type);
+    if (!type) {
+      struct stat status;
+      if (::fstatat(::dirfd(dir.get()), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = type_from_mode(status.st_mode);
+    }
+    const auto path = dir_path / name;
+    visit(WalkEntry{path, depth, *type});
+    if (*type == FileType::Directory && depth < MAX_WALK_DEPTH) {
+      // O_NOFOLLOW: the entry may have been replaced by a link since it was listed.
+      const int child =
+          ::openat(::dirfd(dir.get()), item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) list_directory(child, path, depth + 1, visit);
+    }
+  }
+}
+
+}  // namespace
+
+void walk(const std::filesystem::path& root, const std::function<void(WalkEntry)>& visit) {
+  struct stat status;
+  if (::lstat(root.c_str(), &status) != 0) return;
+  const FileType type = type_from_mode(status.st_mode);
+  visit(WalkEntry{root, 0, type});
+  if (type != FileType::Directory && type != FileType::Symlink) return;
+  if constexpr (MAX_WALK_DEPTH > 0) {
+    // Opening follows a link at the root; O_DIRECTORY leaves links to anything else alone.
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) list_directory(fd, root, 1, visit);
+  }
+}
+
+bool is_readme(const WalkEntry& entry) { return normal_file_name(entry.path.native()) == README_NAME; }
+
+}  // namespace velmark

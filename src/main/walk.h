@@ -1,0 +1,34 @@
+// The walk over the input tree: the root and everything below it to MAX_WALK_DEPTH.
+//
+// Entries come in the operating system's listing order, depth first (a directory's
+// entries right after it). Links are not followed, except that a root which links to
+// a directory is walked into. Entries that cannot be read and directories that
+// cannot be listed are skipped without a message; a missing root yields nothing.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace velmark {
+
+inline constexpr int MAX_WALK_DEPTH = 2;
+// One handle per directory level being listed, so the walk never holds more than
+// MAX_WALK_DEPTH of them.
+inline constexpr int MAX_OPEN_DIRS = 10;
+static_assert(MAX_WALK_DEPTH <= MAX_OPEN_DIRS);
+
+enum class FileType { Regular, Directory, Symlink, Fifo, Socket, CharDevice, BlockDevice, Unknown };
+
+struct WalkEntry {
+  std::filesystem::path path;              // the root, or the root joined with each name below it
+  int depth = 0;                           // 0 for the root
+  FileType file_type = FileType::Unknown;  // of the entry itself, links not followed
+};
+
+// Calls `visit` for every entry, in walk order, as soon as it is found.
+void walk(const std::filesystem::path& root, const std::function<void(WalkEntry)>& visit);
+
+// Whether the entry's file name is exactly "README.md".
+[[nodiscard]] bool is_readme(const WalkEntry& entry);
+
+}  // namespace velmark
