@@ -1,0 +1,235 @@
+#include "layout/wrap.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "layout/display_width.h"
+#include "layout/line_builders.h"
+
+namespace velmark {
+namespace {
+
+using testing::bold;
+using testing::code;
+using testing::plain;
+using testing::span_line;
+using testing::text_of;
+
+struct Piece {
+  LineKind kind;
+  std::string text;
+  std::size_t visible_width;
+
+  friend bool operator==(const Piece&, const Piece&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Piece& p) {
+    return os << "{kind " << int{p.kind.tag} << "/" << int{p.kind.level} << ", \"" << p.text << "\", "
+              << p.visible_width << "}";
+  }
+};
+
+std::vector<LaidOutSpanLine> wrap_ok(const LaidOutSpanLine& line, std::size_t width) {
+  WrapResult result = wrap_span_line(line, width);
+  EXPECT_TRUE(std::holds_alternative<std::vector<LaidOutSpanLine>>(result));
+  if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&result)) return std::move(*pieces);
+  return {};
+}
+
+std::vector<Piece> summarise(const std::vector<LaidOutSpanLine>& pieces) {
+  std::vector<Piece> summary;
+  for (const LaidOutSpanLine& piece : pieces)
+    summary.push_back({piece.kind, text_of(piece), piece.visible_width});
+  return summary;
+}
+
+constexpr LineKind PARAGRAPH = LineKind::paragraph();
+constexpr LineKind QUOTE = LineKind::quote();
+constexpr LineKind CODE = LineKind::code();
+constexpr LineKind ITEM0 = LineKind::list_item(0);
+
+struct WrapCase {
+  const char* name;
+  LaidOutSpanLine line;
+  std::size_t width;
+  std::vector<Piece> pieces;
+};
+
+class WrapExamples : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapExamples, GivesThesePieces) {
+  const WrapCase& c = GetParam();
+  EXPECT_THAT(summarise(wrap_ok(c.line, c.width)), ::testing::ElementsAreArray(c.pieces));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrapExamples,
+    ::testing::Values(WrapCase{"BreaksAfterBlanksThatFit",
+                               span_line(PARAGRAPH, {plain("hello world again")}),
+                               10,
+                               {{PARAGRAPH, "hello ", 6}, {PARAGRAPH, "world ", 6}, {PARAGRAPH, "again", 5}}},
+                      WrapCase{"CutsAWordIntoChunks",
+                               span_line(PARAGRAPH, {plain("abcdefghijk")}),
+                               5,
+                               {{PARAGRAPH, "abcde", 5}, {PARAGRAPH, "fghij", 5}, {PARAGRAPH, "k", 1}}},
+                      WrapCase{"ListItemContinuesAsParagraph",
+                               span_line(ITEM0, {plain("aaaa bbbb cccc")}),
+                               10,
+                               {{ITEM0, "aaaa ", 7}, {PARAGRAPH, "bbbb cccc", 9}}},
+                      WrapCase{"QuoteContinuesAsQuote",
+                               span_line(QUOTE, {plain("aaa bbb ccc")}),
+                               8,
+                               {{QUOTE, "aaa ", 6}, {QUOTE, "bbb ", 6}, {QUOTE, "ccc", 5}}},
+                      WrapCase{"TwoPartsBreakBetweenSpansKeepingLeadingSpace",
+                               span_line(ITEM0, {bold("Name"), plain(" - short")}),
+                               12,
+                               {{ITEM0, "Name", 6}, {PARAGRAPH, " - short", 8}}},
+                      WrapCase{"BlankMiddleSpanIsDropped",
+                               span_line(PARAGRAPH, {plain("abc"), plain(" "), plain("defgh")}),
+                               6,
+                               {{PARAGRAPH, "abc", 3}, {PARAGRAPH, "defgh", 5}}},
+                      WrapCase{"EmptyMiddleSpanCountsAsBlank",
+                               span_line(PARAGRAPH, {plain("abc"), plain(""), plain("defgh")}),
+                               6,
+                               {{PARAGRAPH, "abc", 3}, {PARAGRAPH, "defgh", 5}}},
+                      // The middle span is not blank, so the words are broken greedily.
+                      WrapCase{"ThreeSpansWithTextInTheMiddleAreNotTwoParts",
+                               span_line(PARAGRAPH, {plain("abc"), plain("x"), plain("defgh")}),
+                               6,
+                               {{PARAGRAPH, "abcx", 4}, {PARAGRAPH, "defgh", 5}}},
+                      // «Name» fits but the description does not, so no shortcut.
+                      WrapCase{"TwoPartsWhoseLastPartIsTooWideAreWrappedByWords",
+                               span_line(PARAGRAPH, {bold("Na"), plain(" aaaa bbbb")}),
+                               7,
+                               {{PARAGRAPH, "Na aaaa", 7}, {PARAGRAPH, "bbbb", 4}}},
+                      WrapCase{"CodeLineIsCutByWidthOnly",
+                               span_line(CODE, {code("ab cdefghij")}),
+                               4,
+                               {{CODE, "ab c", 4}, {CODE, "defg", 4}, {CODE, "hij", 3}}},
+                      WrapCase{"WideCharactersAreNotSplit",
+                               span_line(PARAGRAPH, {plain("\u4E00\u4E00\u4E00")}),
+                               5,
+                               {{PARAGRAPH, "\u4E00\u4E00", 4}, {PARAGRAPH, "\u4E00", 2}}},
+                      // First prefix 3 leaves a maximum token width of 0: every character is a
+                      // token and the first does not fit beside the bullet.
+                      WrapCase{"NoRoomBesideTheBullet",
+                               span_line(LineKind::list_item(1), {plain("ab")}),
+                               3,
+                               {{LineKind::list_item(1), "", 3}, {PARAGRAPH, "ab", 2}}},
+                      // First prefix 5 exceeds the width: tokens are unlimited.
+                      WrapCase{"PrefixWiderThanWidth",
+                               span_line(LineKind::list_item(3), {plain("abcdef")}),
+                               3,
+                               {{LineKind::list_item(3), "", 5}, {PARAGRAPH, "abcdef", 6}}},
+                      WrapCase{"HeaderKeepsItsLevel",
+                               span_line(LineKind::header(2), {plain("aaa bbb")}),
+                               4,
+                               {{LineKind::header(2), "aaa ", 4}, {LineKind::header(2), "bbb", 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WrapSpanLine, RefusesWidthsBelowThree) {
+  const LaidOutSpanLine line = span_line(PARAGRAPH, {plain("abc def")});
+  for (std::size_t width : {0U, 1U, 2U}) {
+    EXPECT_EQ(std::get<WidthTooSmall>(wrap_span_line(line, width)), WidthTooSmall{width});
+  }
+}
+
+TEST(WrapSpanLine, PiecesKeepFlagsJustificationAndViewIntoTheSameText) {
+  const std::string text = "bold words here";
+  LaidOutSpanLine line = span_line(PARAGRAPH, {bold(text)});
+  line.justification = Justification{20, ColumnAlignment::Right};
+  const auto pieces = wrap_ok(line, 6);
+  ASSERT_EQ(pieces.size(), 3U);
+  const char* previous_end = text.data();
+  for (const LaidOutSpanLine& piece : pieces) {
+    EXPECT_EQ(piece.justification, line.justification);
+    for (const Span& span : piece.spans) {
+      EXPECT_TRUE(span.bold);
+      EXPECT_GE(span.text.data(), previous_end);
+      EXPECT_LE(span.text.data() + span.text.size(), text.data() + text.size());
+      previous_end = span.text.data() + span.text.size();
+    }
+  }
+}
+
+TEST(WrapSpanLine, SpacesInsideInlineCodeBelongToTheWord) {
+  const auto pieces = wrap_ok(span_line(PARAGRAPH, {plain("ab "), code("c d e"), plain("f")}), 6);
+  EXPECT_THAT(summarise(pieces),
+              ::testing::ElementsAre(Piece{PARAGRAPH, "ab ", 3}, Piece{PARAGRAPH, "c d ef", 6}));
+}
+
+// Whatever the text, pieces only drop blank runs, keep it in order and measure
+// themselves the way conversion measures a line.
+TEST(WrapSpanLine, PiecesCoverTheTextAndMeasureThemselves) {
+  const std::vector<std::string_view> alphabet = {"a",    "bc",       " ",  "  ",     "\u4E00", "e\u0301",
+                                                  "\xFF", "\xE4\xB8", "\t", "\u3000", "xyzzy"};
+  const std::vector<LineKind> kinds = {PARAGRAPH, ITEM0, LineKind::list_item(3), QUOTE, CODE};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525U + 1013904223U, seed >> 8; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t parts = next() % 40;
+    const std::size_t cut_after = parts == 0 ? 0 : next() % parts;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < parts; ++i) {
+      text += alphabet[next() % alphabet.size()];
+      if (i == cut_after) cut = text.size();
+    }
+    const LineKind kind = kinds[next() % kinds.size()];
+    const std::string_view view = text;
+    const LaidOutSpanLine line = span_line(kind, {plain(view.substr(0, cut)), bold(view.substr(cut))});
+    const std::size_t width = 3 + next() % 12;
+
+    std::string joined;
+    for (const LaidOutSpanLine& piece : wrap_ok(line, width)) {
+      std::size_t measured = piece.kind == kind ? prefix_width(kind) : follow_prefix(kind);
+      for (const Span& span : piece.spans) measured += display_width(span.text);
+      EXPECT_EQ(piece.visible_width, measured) << text;
+      joined += text_of(piece);
+    }
+    EXPECT_LE(joined.size(), text.size());
+    const auto strip = [](std::string s) {
+      std::erase_if(s, [](char c) { return c == ' ' || c == '\t'; });
+      return s;
+    };
+    // Only blank runs go missing: everything that is not white space survives.
+    std::string expected = strip(text);
+    std::string got = strip(joined);
+    const auto drop_ideographic_space = [](std::string& s) {
+      for (std::size_t at; (at = s.find("\u3000")) != std::string::npos;) s.erase(at, 3);
+    };
+    drop_ideographic_space(expected);
+    drop_ideographic_space(got);
+    EXPECT_EQ(got, expected) << text;
+  }
+}
+
+TEST(SplitTokens, CutsAtBlankChangesSpanEndsAndTheMaximum) {
+  const std::vector<Span> spans = {plain("ab  cdefg"), plain(""), bold("h i"), code("j k")};
+  EXPECT_THAT(split_tokens(spans, 3), ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false},    // ab
+                                                             WrapToken{2, 2, 4, 0, true},     // two blanks
+                                                             WrapToken{3, 4, 7, 0, false},    // cde
+                                                             WrapToken{2, 7, 9, 0, false},    // fg
+                                                             WrapToken{1, 0, 1, 2, false},    // h
+                                                             WrapToken{1, 1, 2, 2, true},     //
+                                                             WrapToken{1, 2, 3, 2, false},    // i
+                                                             WrapToken{3, 0, 3, 3, false}));  // j k
+}
+
+TEST(SplitTokens, SmallMaximaAndWideCharacters) {
+  const std::vector<Span> ideographs = {plain("\u4E00\u4E00")};
+  EXPECT_THAT(split_tokens(ideographs, 1),
+              ::testing::ElementsAre(WrapToken{2, 0, 3, 0, false}, WrapToken{2, 3, 6, 0, false}));
+  const std::vector<Span> letters = {plain("abc")};
+  EXPECT_EQ(split_tokens(letters, 0).size(), 3U);
+  EXPECT_THAT(split_tokens(letters, NO_TOKEN_LIMIT), ::testing::ElementsAre(WrapToken{3, 0, 3, 0, false}));
+  // A broken sequence is one replacement character of one column per byte.
+  const std::vector<Span> broken = {plain("\xE4\xB8z")};
+  EXPECT_THAT(split_tokens(broken, 2),
+              ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false}, WrapToken{1, 2, 3, 0, false}));
+}
+
+}  // namespace
+}  // namespace velmark
