@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "markdown/describe.h"
+#include "markdown/parse.h"
+
+namespace velmark {
+namespace {
+
+using testing::describe;
+
+struct TableCase {
+  std::string_view input;
+  std::string_view expected;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
+class TableLine : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(TableLine, IsARowOrARule) {
+  EXPECT_EQ(describe(classify_line(GetParam().input)), GetParam().expected) << "line: " << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TableLine,
+    ::testing::Values(TableCase{"| a | b |", "row:p:[a] | p:[b]"}, TableCase{"|a|b", "row:p:[a] | p:[b]"},
+                      TableCase{"| a || b |", "row:p:[a] | p: | p:[b]"}, TableCase{"|a||", "row:p:[a] | p:"},
+                      TableCase{"| |", "row:p:"}, TableCase{"| --- | ab |", "row:p:[---] | p:[ab]"},
+                      TableCase{"| --- | |", "row:p:[---] | p:"},
+                      TableCase{"| **a** b | *c* |", "row:p:[a]b[ b] | p:[c]i"},
+                      // The final "*" is swallowed one byte short of the end; the empty
+                      // cell read there is dropped.
+                      TableCase{"|*x*", "row:p:[x]i"}, TableCase{"|~~x~", "row:p:[x]s"},
+                      TableCase{"|a*|b|", "row:p:[a] | p:[b]"}, TableCase{"|a~|b", "row:p:[a] | p:[b]"},
+                      TableCase{"|**a|b**|", "row:p:[a]b | p:[b]"}));
+
+INSTANTIATE_TEST_SUITE_P(CellKinds, TableLine,
+                         ::testing::Values(TableCase{"| * x | > y |", "row:l1:[x] | p:[> y]"},
+                                           TableCase{"|* x|> y|", "row:l0:[x] | q:[y]"},
+                                           TableCase{"|  * x|   * y|", "row:l2:[x] | l3:[y]"},
+                                           TableCase{"|    * x|", "row:p:[x]i"},
+                                           TableCase{"|>x|# h|", "row:p:[>x] | p:[# h]"},
+                                           TableCase{"| * |", "row:l1:"}));
+
+INSTANTIATE_TEST_SUITE_P(PipesThatEndNoCell, TableLine,
+                         ::testing::Values(TableCase{"| \\| |", "row:p:[|]"},
+                                           TableCase{"| `a|b` | c |", "row:p:[a|b]c | p:[c]"},
+                                           TableCase{"|a\\|b|c", "row:p:[a][|b] | p:[c]"}));
+
+// White space is trimmed up to the first and last code span, never inside one;
+// White_Space is the Unicode property, not just ASCII.
+INSTANTIATE_TEST_SUITE_P(
+    Trimming, TableLine,
+    ::testing::Values(TableCase{"|` a `|", "row:p:[ a ]c"}, TableCase{"| ` a ` |", "row:p:[ a ]c"},
+                      TableCase{"| a `b` |", "row:p:[a ][b]c"}, TableCase{"| * * x * |", "row:l1:[x]i"},
+                      TableCase{"| ** ** |", "row:p:"}, TableCase{"|\u00A0a\u3000|", "row:p:[a]"},
+                      TableCase{"|\u2028x\u2029\t|", "row:p:[x]"},
+                      TableCase{"|\u2000\u200A\u202F\u205F\u1680\u0085y|", "row:p:[y]"},
+                      TableCase{"| é |", "row:p:[é]"}, TableCase{"|\u200Bx\u200B|", "row:p:[\u200Bx\u200B]"},
+                      // Broken sequences are never taken for white space.
+                      TableCase{"|x\xA0|", "row:p:[x\xA0]"}, TableCase{"|x\xC2|", "row:p:[x\xC2]"},
+                      TableCase{"|\xA0x|", "row:p:[\xA0x]"}, TableCase{"|x\x85 |", "row:p:[x\x85]"}));
+
+INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
+                         ::testing::Values(TableCase{"|---|:--|--:|:-:|", "rule:-<>="},
+                                           TableCase{"| :---: | --- |", "rule:=-"},
+                                           TableCase{"|::|-:-|", "rule:=>"}, TableCase{"|-|:|", "rule:-<"},
+                                           TableCase{"|**---**|", "rule:-"}, TableCase{"|`:-`|", "rule:<"},
+                                           TableCase{"|", "rule:"}, TableCase{"||", "row:p:"},
+                                           TableCase{"|--- x|", "row:p:[--- x]"},
+                                           TableCase{"|-- -|", "row:p:[-- -]"},
+                                           TableCase{"|*-*-|", "row:p:[-]i[-]"}));
+
+TEST(TableAlignments, NeedsOneDashOrColonSpanPerCell) {
+  const auto cells = [](std::vector<std::vector<Span>> spans) {
+    TableCells row;
+    for (auto& cell : spans) row.cells.push_back(SpanLine{LineKind::paragraph(), std::move(cell)});
+    return row;
+  };
+  EXPECT_EQ(table_alignments(TableCells{}), std::vector<ColumnAlignment>{});
+  EXPECT_EQ(table_alignments(cells({{Span{"-:"}}, {Span{":", true, true, true, true}}})),
+            (std::vector<ColumnAlignment>{ColumnAlignment::Right, ColumnAlignment::Left}));
+  EXPECT_EQ(table_alignments(cells({{Span{"--"}}, {Span{"-"}, Span{"-"}}})), std::nullopt);
+  EXPECT_EQ(table_alignments(cells({{Span{"--"}}, {}})), std::nullopt);
+  EXPECT_EQ(table_alignments(cells({{Span{"-- "}}})), std::nullopt);
+}
+
+TEST(ParseTableCells, CellTextsAreViewsIntoTheLine) {
+  const std::string_view line = "| a | **b** | `c` |";
+  for (const SpanLine& cell : parse_table_cells(line).cells) {
+    for (const Span& span : cell.spans) {
+      EXPECT_GE(span.text.data(), line.data());
+      EXPECT_LE(span.text.data() + span.text.size(), line.data() + line.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmark
