@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "output/terminal_controls.h"
 
@@ -36,47 +38,65 @@ constexpr std::array<std::uint8_t, TermColor::Grey + 1> NAMED_PALETTE_INDEX = {
     7,   // Grey
 };
 
-void append_decimal(std::string& out, unsigned value) {
-  char digits[10];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n != 0) out.push_back(digits[--n]);
+// The opening sequences of one style, gathered on the stack and appended to the
+// output at once: far cheaper than growing the output a byte at a time. The
+// longest opening (two Rgb colours and all 24 attributes) is 148 bytes.
+class SequenceBuffer {
+ public:
+  void put(std::string_view text) {
+    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void put(char c) { bytes_[size_++] = c; }
+  void put_decimal(unsigned value) {
+    if (value >= 100) put(static_cast<char>('0' + value / 100));
+    if (value >= 10) put(static_cast<char>('0' + value / 10 % 10));
+    put(static_cast<char>('0' + value % 10));
+  }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 160> bytes_;
+  std::size_t size_ = 0;
+};
+
+void put_color_parameters(SequenceBuffer& out, ColorRole role, TermColor color) {
+  const bool foreground = role == ColorRole::Foreground;
+  switch (color.kind) {
+    case TermColor::Reset:
+      out.put(foreground ? "39" : "49");
+      return;
+    case TermColor::Rgb:
+      out.put(foreground ? "38;2;" : "48;2;");
+      out.put_decimal(color.red);
+      out.put(';');
+      out.put_decimal(color.green);
+      out.put(';');
+      out.put_decimal(color.blue);
+      return;
+    case TermColor::Indexed:
+      out.put(foreground ? "38;5;" : "48;5;");
+      out.put_decimal(color.index);
+      return;
+    default:
+      out.put(foreground ? "38;5;" : "48;5;");
+      out.put_decimal(NAMED_PALETTE_INDEX[color.kind]);
+      return;
+  }
 }
 
-void append_color_sequence(std::string& out, ColorRole role, TermColor color) {
-  out += "\x1b[";
-  append_color_parameters(out, role, color);
-  out.push_back('m');
+void put_color_sequence(SequenceBuffer& out, ColorRole role, TermColor color) {
+  out.put("\x1b[");
+  put_color_parameters(out, role, color);
+  out.put('m');
 }
 
 }  // namespace
 
 void append_color_parameters(std::string& out, ColorRole role, TermColor color) {
-  const bool foreground = role == ColorRole::Foreground;
-  switch (color.kind) {
-    case TermColor::Reset:
-      out += foreground ? "39" : "49";
-      return;
-    case TermColor::Rgb:
-      out += foreground ? "38;2;" : "48;2;";
-      append_decimal(out, color.red);
-      out.push_back(';');
-      append_decimal(out, color.green);
-      out.push_back(';');
-      append_decimal(out, color.blue);
-      return;
-    case TermColor::Indexed:
-      out += foreground ? "38;5;" : "48;5;";
-      append_decimal(out, color.index);
-      return;
-    default:
-      out += foreground ? "38;5;" : "48;5;";
-      append_decimal(out, NAMED_PALETTE_INDEX[color.kind]);
-      return;
-  }
+  SequenceBuffer buffer;
+  put_color_parameters(buffer, role, color);
+  out += buffer.view();
 }
 
 std::string color_parameters(ColorRole role, TermColor color) {
@@ -88,16 +108,19 @@ std::string color_parameters(ColorRole role, TermColor color) {
 unsigned sgr_code(TextAttribute attribute) { return SGR_CODES[static_cast<std::size_t>(attribute)]; }
 
 void write_style_opening(std::string& out, const TextStyle& style) {
-  if (style.background) append_color_sequence(out, ColorRole::Background, *style.background);
-  if (style.foreground) append_color_sequence(out, ColorRole::Foreground, *style.foreground);
-  if (style.attributes.empty()) return;
-  for (unsigned ordinal = 0; ordinal < TEXT_ATTRIBUTE_COUNT; ++ordinal) {
-    const auto attribute = static_cast<TextAttribute>(ordinal);
-    if (!style.attributes.contains(attribute)) continue;
-    out += "\x1b[";
-    append_decimal(out, SGR_CODES[ordinal]);
-    out.push_back('m');
+  if (style.empty()) return;
+  SequenceBuffer buffer;
+  if (style.background) put_color_sequence(buffer, ColorRole::Background, *style.background);
+  if (style.foreground) put_color_sequence(buffer, ColorRole::Foreground, *style.foreground);
+  // Only bits 1 to 24 name attributes; the others close the piece but open nothing.
+  for (std::uint32_t bits = style.attributes.bits >> 1, ordinal = 0;
+       bits != 0 && ordinal < TEXT_ATTRIBUTE_COUNT; bits >>= 1, ++ordinal) {
+    if ((bits & 1u) == 0) continue;
+    buffer.put("\x1b[");
+    buffer.put_decimal(SGR_CODES[ordinal]);
+    buffer.put('m');
   }
+  out += buffer.view();
 }
 
 void write_style_closing(std::string& out, const TextStyle& style) {

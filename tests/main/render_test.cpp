@@ -1,0 +1,76 @@
+#include "main/render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "layout/layout.h"
+#include "layout/render_width.h"
+#include "markdown/parse.h"
+#include "output/style.h"
+#include "output/writer.h"
+#include "support/escape_notation.h"
+
+namespace velmark {
+namespace {
+
+using testing::esc;
+
+// The chain render runs, at a width chosen by the test instead of the terminal's.
+std::string render_at(std::string_view text, std::size_t width) {
+  const StyleSet style_set = program_style_set();
+  std::string out;
+  write_laid_out_text(lay_out_text(style_set, parse_markdown(text), width), out);
+  return out;
+}
+
+// True when every ESC in `out` opens an SGR sequence: "[", digits and ";", "m".
+bool only_sgr_sequences(std::string_view out) {
+  for (std::size_t at = out.find('\x1b'); at != std::string_view::npos; at = out.find('\x1b', at + 1)) {
+    std::size_t i = at + 1;
+    if (i >= out.size() || out[i] != '[') return false;
+    for (++i; i < out.size() && (out[i] == ';' || (out[i] >= '0' && out[i] <= '9')); ++i) {
+    }
+    if (i >= out.size() || out[i] != 'm') return false;
+  }
+  return true;
+}
+
+TEST(Render, EmptyTextAndOneBlankLine) {
+  EXPECT_EQ(render(""), "");
+  EXPECT_EQ(render("\n"), "\n");
+}
+
+TEST(Render, WholeChainAtAFixedWidth) {
+  EXPECT_EQ(render_at("# Hi\nSome **bold** text.\n", 20),
+            esc("ESC[38;5;12m         ESC[39mESC[38;2;255;187;0mESC[1mESC[4mHiESC[0m\n"
+                "ESC[38;5;12mSome ESC[39mESC[38;5;14mESC[1mboldESC[0mESC[38;5;12m text.ESC[39m\n"));
+}
+
+TEST(Render, WidthChangesTheResultAndOneWidthGivesOneResult) {
+  const std::string_view text =
+      "# Title\n\n---\n\nA paragraph long enough to be wrapped at thirty columns.\n";
+  EXPECT_NE(render_at(text, 30), render_at(text, 60));
+  EXPECT_EQ(render_at(text, 30), render_at(text, 30));
+  EXPECT_EQ(render(text), render(text));
+  EXPECT_EQ(render(text), render_at(text, current_render_width()));
+}
+
+TEST(Render, DocumentEscapeSequencesAreNotPassedToTheOutput) {
+  const std::string_view text =
+      "# \x1b]0;title\x07Head\n"
+      "- item \x1b[8mhidden\n"
+      "> \xc2\x9b"
+      "2J quote\n"
+      "| a\x1b[1m | b |\n|---|---|\n| \x1b]52;c;eA==\x07 | d |\n"
+      "    code \x1bP+q\x1b\\\n";
+  const std::string out = render_at(text, 40);
+  EXPECT_TRUE(only_sgr_sequences(out)) << out;
+  EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(out.find("]0;title\x07Head"), std::string::npos);
+  EXPECT_NE(out.find("hidden"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmark
