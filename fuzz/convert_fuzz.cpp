@@ -1,0 +1,170 @@
+// Fuzzes the whole conversion of one document: tag removal, the bracket rewrite,
+// parsing, layout at a width taken from the input, and writing with the program's
+// style set.
+//
+// Input layout: the first two bytes pick the render width (see render_width_of),
+// the rest is the README text.
+//
+// Checked on every run, besides the sanitizers' own checks:
+//   - the output holds exactly one line feed per laid-out line;
+//   - every ESC in the output opens a well-formed SGR sequence (ESC "[" digits and
+//     ";" then "m"), and none comes from the document: the output equals, once the
+//     placeholders are taken out, the output for the document with each of its ESC
+//     and C1 characters replaced by a placeholder of the same class;
+//   - the output is valid UTF-8 and holds no C1 control when the input is valid UTF-8;
+//   - the number of lines and the output length stay within the bounds below.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "layout/layout.h"
+#include "main/file_system.h"
+#include "main/simplify.h"
+#include "markdown/parse.h"
+#include "markdown/unicode.h"
+#include "output/style.h"
+#include "output/writer.h"
+
+namespace {
+
+[[noreturn]] void violated(const char* what) {
+  std::fprintf(stderr, "invariant violated: %s\n", what);
+  std::abort();
+}
+
+void check(bool condition, const char* what) {
+  if (!condition) violated(what);
+}
+
+// Small widths are where the layout switches behaviour (0: nothing touched; 1, 2:
+// tables lose their columns, nothing wrapped; 3: wrapping starts; 4 and 5: tables
+// shrink), so half of the inputs land on 0 to 7; the rest spread over 0 to 300.
+std::size_t render_width_of(std::uint8_t first, std::uint8_t second) {
+  if ((first & 0x80) == 0) return first % 8;
+  return ((static_cast<std::size_t>(first & 0x7F) << 8) | second) % 301;
+}
+
+struct Rendering {
+  std::string text;
+  std::size_t lines = 0;
+};
+
+Rendering convert(std::string_view readme, std::size_t width) {
+  const std::string simplified = velmark::rewrite_brackets(velmark::remove_html(readme));
+  const velmark::StyleSet style_set = velmark::program_style_set();
+  Rendering result;
+  const velmark::LaidOutText laid_out =
+      velmark::lay_out_text(style_set, velmark::parse_markdown(simplified), width);
+  result.lines = laid_out.lines.size();
+  velmark::write_laid_out_text(laid_out, result.text);
+  return result;
+}
+
+// Stand-ins for the terminal controls a document may hold. They share everything
+// the parser and layout look at with the character they replace: ESC and the C1
+// controls other than NEL are zero-width non-blank controls like SOH; NEL (U+0085)
+// is zero-width White_Space like VT. Neither stand-in is markup or a line end.
+constexpr char CONTROL_STAND_IN = '\x01';
+constexpr char BLANK_STAND_IN = '\x0B';
+
+bool is_c1(std::string_view text, std::size_t pos) {
+  return pos + 1 < text.size() && static_cast<unsigned char>(text[pos]) == 0xC2 &&
+         static_cast<unsigned char>(text[pos + 1]) >= 0x80 && static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
+}
+
+// The document with its terminal controls replaced; empty when it has none.
+std::string with_stand_ins(std::string_view text, bool utf8) {
+  std::string out;
+  bool replaced = false;
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    if (text[pos] == '\x1b') {
+      out += CONTROL_STAND_IN;
+      replaced = true;
+    } else if (utf8 && is_c1(text, pos)) {
+      out += static_cast<unsigned char>(text[pos + 1]) == 0x85 ? BLANK_STAND_IN : CONTROL_STAND_IN;
+      ++pos;
+      replaced = true;
+    } else {
+      out += text[pos];
+    }
+  }
+  return replaced ? out : std::string();
+}
+
+std::string without_stand_ins(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != CONTROL_STAND_IN && c != BLANK_STAND_IN) out += c;
+  }
+  return out;
+}
+
+// The output with every well-formed SGR sequence taken out; aborts on an ESC that
+// does not open one.
+std::string without_sgr(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] != '\x1b') {
+      out += text[pos++];
+      continue;
+    }
+    std::size_t end = pos + 1;
+    check(end < text.size() && text[end] == '[', "ESC not followed by [");
+    ++end;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+    check(end < text.size() && text[end] == 'm' && end > pos + 2, "ESC does not open a well-formed SGR sequence");
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::size_t count_line_feeds(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += c == '\n';
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t width = render_width_of(data[0], data[1]);
+  const std::string_view readme(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const bool utf8 = velmark::is_well_formed_utf8(readme);
+
+  const Rendering rendering = convert(readme, width);
+  const std::string& out = rendering.text;
+
+  check(count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
+
+  const std::string visible = without_sgr(out);
+  if (utf8) {
+    check(velmark::is_well_formed_utf8(out), "output of a UTF-8 document is not UTF-8");
+    for (std::size_t pos = 0; pos < visible.size(); ++pos) check(!is_c1(visible, pos), "C1 control in the output");
+  }
+
+  const std::string stand_in_document = with_stand_ins(readme, utf8);
+  if (!stand_in_document.empty()) {
+    const Rendering reference = convert(stand_in_document, width);
+    check(without_stand_ins(out) == without_stand_ins(reference.text), "document ESC or C1 control reaches the output");
+  }
+
+  // Line count: a source line (at most n + 1 of them) gives one laid-out line;
+  // wrapping and the continuation rows of wrapped cells add one line per piece, and
+  // every piece after the first begins with at least one byte of the document.
+  const std::size_t n = readme.size();
+  check(rendering.lines <= 2 * (n + 1), "more laid-out lines than the document can give");
+
+  // Output length. A line is at most max(width, widest code block, widest table)
+  // columns of text and fills; code blocks and tables are no wider than the document
+  // is long, and each column costs at most 3 bytes ("─", "―"). Every piece adds at
+  // most about 60 bytes of SGR sequences, and a line has at most a few pieces per
+  // span, cell and prefix. Code-block fills make the bound quadratic in n: every
+  // piece of a wrapped code line is padded to its block's width.
+  const std::size_t bound = 128 * (rendering.lines + 1) * (n + width + 8);
+  check(out.size() <= bound, "output longer than the document and width allow");
+  return 0;
+}
