@@ -1,0 +1,207 @@
+#include "layout/tables.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "layout/line_builders.h"
+
+namespace velmark {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::normal;
+using testing::paragraph;
+using testing::row;
+using testing::rule;
+using testing::text_of;
+
+constexpr auto U = ColumnAlignment::Unspecified;
+constexpr auto L = ColumnAlignment::Left;
+constexpr auto C = ColumnAlignment::Center;
+constexpr auto R = ColumnAlignment::Right;
+
+const LaidOutTableRow& row_at(const std::vector<LaidOutLine>& lines, std::size_t index) {
+  return std::get<LaidOutTableRow>(lines.at(index).value);
+}
+const LaidOutTableRule& rule_at(const std::vector<LaidOutLine>& lines, std::size_t index) {
+  return std::get<LaidOutTableRule>(lines.at(index).value);
+}
+std::vector<std::string> texts(const LaidOutTableRow& row) {
+  std::vector<std::string> result;
+  for (const LaidOutSpanLine& cell : row.cells) result.push_back(text_of(cell));
+  return result;
+}
+std::vector<Justification> justifications(const LaidOutTableRow& row) {
+  std::vector<Justification> result;
+  for (const LaidOutSpanLine& cell : row.cells)
+    result.push_back(cell.justification.value_or(Justification{999, U}));
+  return result;
+}
+
+struct FitCase {
+  const char* name;
+  std::vector<ColumnStats> columns;
+  std::size_t available_width;
+  std::vector<std::size_t> widths;
+};
+
+class FitColumns : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitColumns, GivesTheseWidths) {
+  const FitCase& c = GetParam();
+  EXPECT_EQ(fit_columns({c.columns, c.available_width}), c.widths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, FitColumns,
+    ::testing::Values(
+        FitCase{"EverythingFits", {{7, 5, 2}, {3, 3, 1}}, 8, {5, 3}},
+        FitCase{"SingleColumnTakesTheRoom", {{90, 50, 2}}, 17, {17}},
+        // Averages equal the widths: only the second pass cuts, widest first.
+        FitCase{"SecondPassOnly", {{10, 10, 1}, {20, 20, 1}, {30, 30, 1}}, 36, {10, 20, 6}},
+        FitCase{"FirstPassAbsorbsEverything", {{48, 40, 3}, {10, 10, 1}}, 37, {27, 10}},
+        FitCase{"FirstPassSharedByTwoColumns", {{60, 30, 4}, {38, 20, 4}, {8, 8, 1}}, 36, {15, 13, 8}},
+        // The 10-column is one above its average: it adds nothing to the potential
+        // but still gives up one column, leaving less for the second pass to take.
+        FitCase{"ColumnJustAboveAverageIsCutByOne", {{18, 10, 2}, {28, 20, 3}}, 18, {9, 9}},
+        // The first pass stops the 6-column at 4; the second takes the 8-column first.
+        FitCase{"FirstPassFloorIsFour", {{6, 6, 6}, {8, 8, 1}}, 6, {3, 3}},
+        // Equal widths keep their order: the left one is cut first.
+        FitCase{"TiesAreCutLeftToRight", {{9, 9, 1}, {9, 9, 1}}, 14, {5, 9}},
+        FitCase{"ColumnsWithoutCellsAverageZero", {{0, 3, 0}, {40, 40, 1}}, 10, {3, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FixTables, HeaderRowCentredLaterRowsTakeTheRuleAbove) {
+  std::vector<LaidOutLine> lines = {row({"a", "b"}), rule({U, C}), row({"1", "2"})};
+  fix_tables(lines, 80);
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_THAT(justifications(row_at(lines, 0)), ElementsAre(Justification{3, C}, Justification{3, C}));
+  EXPECT_EQ(rule_at(lines, 1), (LaidOutTableRule{RulePosition::Middle, {3, 3}, {U, C}}));
+  EXPECT_THAT(justifications(row_at(lines, 2)), ElementsAre(Justification{3, U}, Justification{3, C}));
+}
+
+TEST(FixTables, OuterRulesBecomeTopAndBottomAndRulesAreNormalised) {
+  std::vector<LaidOutLine> lines = {rule({L}), row({"alpha", "b", "c"}), rule({R, L, C, R, R}), row({"x"}),
+                                    rule({})};
+  fix_tables(lines, 80);
+  ASSERT_EQ(lines.size(), 5U);
+  // Five alignments in a rule make five columns.
+  const std::vector<std::size_t> widths = {5, 3, 3, 3, 3};
+  EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Top, widths, {L, U, U, U, U}}));
+  EXPECT_EQ(rule_at(lines, 2), (LaidOutTableRule{RulePosition::Middle, widths, {R, L, C, R, R}}));
+  EXPECT_EQ(rule_at(lines, 4), (LaidOutTableRule{RulePosition::Bottom, widths, {U, U, U, U, U}}));
+  EXPECT_THAT(justifications(row_at(lines, 1)),
+              ElementsAre(Justification{5, L}, Justification{3, U}, Justification{3, U}, Justification{3, U},
+                          Justification{3, U}));
+  // The short row is padded with empty cells justified to their columns.
+  const LaidOutTableRow& short_row = row_at(lines, 3);
+  EXPECT_THAT(texts(short_row), ElementsAre("x", "", "", "", ""));
+  EXPECT_THAT(justifications(short_row),
+              ElementsAre(Justification{5, R}, Justification{3, L}, Justification{3, C}, Justification{3, R},
+                          Justification{3, R}));
+  EXPECT_EQ(short_row.cells[4].kind, LineKind::paragraph());
+  EXPECT_EQ(short_row.cells[4].visible_width, 0U);
+}
+
+TEST(FixTables, WideCellsWrapIntoContinuationRows) {
+  // W = 9, two columns: interiors [3, 3]; the 7-wide cell needs three pieces.
+  std::vector<LaidOutLine> lines = {row({"h", "i"}), rule({R, L}), row({"abcdefg", "xy"}), row({"q", "r"}),
+                                    normal(paragraph("after"))};
+  fix_tables(lines, 9);
+  ASSERT_EQ(lines.size(), 7U);
+  EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("abc", "xy"));
+  EXPECT_THAT(texts(row_at(lines, 3)), ElementsAre("def", ""));
+  EXPECT_THAT(texts(row_at(lines, 4)), ElementsAre("g", ""));
+  EXPECT_THAT(texts(row_at(lines, 5)), ElementsAre("q", "r"));
+  for (std::size_t index : {2U, 3U, 4U, 5U}) {
+    EXPECT_THAT(justifications(row_at(lines, index)), ElementsAre(Justification{3, R}, Justification{3, L}));
+  }
+  EXPECT_EQ(text_of(std::get<LaidOutSpanLine>(lines[6].value)), "after");
+}
+
+TEST(FixTables, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
+  std::vector<LaidOutLine> lines = {rule({L}), row({"aaaa bbbb"}), rule({L})};
+  fix_tables(lines, 8);  // one column of 8 - 2 = 6
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(rule_at(lines, 0).position, RulePosition::Top);
+  EXPECT_THAT(texts(row_at(lines, 1)), ElementsAre("aaaa "));
+  EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("bbbb"));
+  EXPECT_EQ(rule_at(lines, 3).position, RulePosition::Bottom);
+}
+
+TEST(FixTables, NarrowWidthKeepsAsManyMinimalColumnsAsFit) {
+  std::vector<LaidOutLine> lines = {row({"a", "b", "c", "d", "e"}), rule({L, L, R, R, C}), row({"1", "2"})};
+  fix_tables(lines, 20);  // 20 < 4 * 5 + 1: (20 - 1) / 4 = 4 columns
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_THAT(texts(row_at(lines, 0)), ElementsAre("a", "b", "c", "d"));
+  EXPECT_EQ(rule_at(lines, 1), (LaidOutTableRule{RulePosition::Middle, {3, 3, 3, 3}, {L, L, R, R}}));
+  EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("1", "2", "", ""));
+}
+
+TEST(FixTables, WidthsOneToFourLeaveNoColumnsAndZeroTouchesNothing) {
+  const std::vector<LaidOutLine> table = {rule({L}), row({"a", "b"}), rule({R})};
+  for (std::size_t width : {1U, 2U, 3U, 4U}) {
+    std::vector<LaidOutLine> lines = table;
+    fix_tables(lines, width);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Top, {}, {}}));
+    EXPECT_TRUE(row_at(lines, 1).cells.empty());
+    EXPECT_EQ(rule_at(lines, 2), (LaidOutTableRule{RulePosition::Bottom, {}, {}}));
+  }
+  std::vector<LaidOutLine> lines = table;
+  fix_tables(lines, 0);
+  EXPECT_EQ(lines, table);
+}
+
+TEST(FixTables, LoneRulesAndBlankLinesSeparateTables) {
+  std::vector<LaidOutLine> lines = {rule({C}),
+                                    normal(paragraph("")),
+                                    rule({}),
+                                    rule({}),
+                                    normal(paragraph("")),
+                                    row({"wide cell", "b"}),
+                                    normal(paragraph("")),
+                                    row({"x", "y"})};
+  const std::vector<LaidOutLine> original = lines;
+  fix_tables(lines, 80);
+  ASSERT_EQ(lines.size(), original.size());
+  // A separator line with one alignment is a table of one column.
+  EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Top, {3}, {C}}));
+  // Separator lines with no alignment make a table of no columns: untouched.
+  EXPECT_EQ(lines[2], original[2]);
+  EXPECT_EQ(lines[3], original[3]);
+  // Tables apart fit their columns apart.
+  EXPECT_THAT(justifications(row_at(lines, 5)), ElementsAre(Justification{9, C}, Justification{3, C}));
+  EXPECT_THAT(justifications(row_at(lines, 7)), ElementsAre(Justification{3, C}, Justification{3, C}));
+}
+
+TEST(FixTables, DrawnTableFitsTheWidth) {
+  std::vector<LaidOutLine> lines = {row({"a fairly long header", "short", "another long header cell"}),
+                                    rule({L, C, R}),
+                                    row({"one two three four five six", "x", "seven eight nine ten"})};
+  fix_tables(lines, 40);
+  ASSERT_GT(lines.size(), 3U);  // cells were wrapped
+  const auto is_rule = [](const LaidOutLine& line) {
+    return std::holds_alternative<LaidOutTableRule>(line.value);
+  };
+  const auto found = std::find_if(lines.begin(), lines.end(), is_rule);
+  ASSERT_NE(found, lines.end());
+  const std::vector<std::size_t>& widths = std::get<LaidOutTableRule>(found->value).widths;
+  std::size_t drawn = widths.size() + 1;
+  for (std::size_t w : widths) drawn += w;
+  EXPECT_LE(drawn, 40U);
+  for (const LaidOutLine& line : lines) {
+    if (const auto* r = std::get_if<LaidOutTableRow>(&line.value)) {
+      ASSERT_EQ(r->cells.size(), 3U);
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(r->cells[i].visible_width, widths[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmark
