@@ -38,6 +38,27 @@ constexpr std::array<std::uint8_t, TermColor::Grey + 1> NAMED_PALETTE_INDEX = {
     7,   // Grey
 };
 
+// The decimal digits of every byte value: colour components, palette indexes and
+// SGR codes are all below 256, and a table spares the divisions.
+struct Decimal {
+  std::array<char, 3> digits{};
+  std::uint8_t length = 0;
+  constexpr std::string_view view() const { return {digits.data(), length}; }
+};
+
+constexpr std::array<Decimal, 256> make_decimals() {
+  std::array<Decimal, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    Decimal& d = table[value];
+    if (value >= 100) d.digits[d.length++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) d.digits[d.length++] = static_cast<char>('0' + value / 10 % 10);
+    d.digits[d.length++] = static_cast<char>('0' + value % 10);
+  }
+  return table;
+}
+
+constexpr std::array<Decimal, 256> DECIMALS = make_decimals();
+
 // The opening sequences of one style, gathered on the stack and appended to the
 // output at once: far cheaper than growing the output a byte at a time. The
 // longest opening (two Rgb colours and all 24 attributes) is 148 bytes.
@@ -48,11 +69,7 @@ class SequenceBuffer {
     size_ += text.size();
   }
   void put(char c) { bytes_[size_++] = c; }
-  void put_decimal(unsigned value) {
-    if (value >= 100) put(static_cast<char>('0' + value / 100));
-    if (value >= 10) put(static_cast<char>('0' + value / 10 % 10));
-    put(static_cast<char>('0' + value % 10));
-  }
+  void put_decimal(std::uint8_t value) { put(DECIMALS[value].view()); }
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:

@@ -10,6 +10,8 @@ constexpr unsigned char ESC = 0x1B;
 // Lead byte of U+0080 to U+00BF; the C1 controls are those whose second byte is 80 to 9F.
 constexpr unsigned char C1_LEAD = 0xC2;
 
+constexpr std::size_t SHORT_TEXT = 64;
+
 const char* find_byte(const char* from, const char* end, unsigned char byte) {
   const void* found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
   return found ? static_cast<const char*>(found) : end;
@@ -21,6 +23,16 @@ bool is_c1_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0x9
 
 void append_without_terminal_controls(std::string& out, std::string_view text) {
   if (text.empty()) return;  // memchr must not see the null data of an empty view
+  // Most span texts are a few words long; one pass over their bytes beats two
+  // memchr calls. Longer texts take the memchr road below.
+  if (text.size() <= SHORT_TEXT) {
+    bool clean = true;
+    for (char c : text) clean &= c != static_cast<char>(ESC) && c != static_cast<char>(C1_LEAD);
+    if (clean) {
+      out += text;
+      return;
+    }
+  }
   const char* from = text.data();
   const char* const end = from + text.size();
   // Almost every text holds neither byte: two memchr scans and one append.

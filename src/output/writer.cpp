@@ -116,16 +116,33 @@ void write_table_rule(const StyleSet& style_set, std::string& out, const LaidOut
   write_styled_piece(out, StyledPiece{glyphs.right, border});
 }
 
-// Bytes a line adds to the output beyond its text, for reserving the output once.
-constexpr std::size_t LINE_OVERHEAD_ESTIMATE = 64;
-constexpr std::size_t SPAN_OVERHEAD_ESTIMATE = 24;
+// A close upper estimate of the bytes a text is written in, so that the output is
+// reserved once. A piece costs 15 to 36 bytes of sequences; fills are one byte a
+// column and rule glyphs three.
+constexpr std::size_t PIECE_BYTES = 24;
+constexpr std::size_t GLYPH_BYTES = 3;
+
+std::size_t span_line_estimate(const LaidOutSpanLine& line) {
+  // prefix_width is also the number of prefix pieces: indentation, bullet, blank.
+  std::size_t size = (line.spans.size() + prefix_width(line.kind) + 1) * PIECE_BYTES + 1;
+  for (const Span& span : line.spans) size += span.text.size();
+  if (line.justification) size += line.justification->width;
+  return size;
+}
 
 std::size_t estimate_output_size(const LaidOutText& text) {
   std::size_t size = 0;
   for (const LaidOutLine& line : text.lines) {
-    size += LINE_OVERHEAD_ESTIMATE;
     if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-      for (const Span& span : span_line->spans) size += span.text.size() + SPAN_OVERHEAD_ESTIMATE;
+      size += span_line_estimate(*span_line);
+    } else if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+      size += PIECE_BYTES + 1;
+      for (const LaidOutSpanLine& cell : row->cells) size += span_line_estimate(cell) + PIECE_BYTES;
+    } else if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
+      size += (rule->widths.size() * 2 + 2) * PIECE_BYTES + 1;
+      for (std::size_t width : rule->widths) size += width * GLYPH_BYTES;
+    } else {
+      size += PIECE_BYTES + text.render_width * GLYPH_BYTES + 1;
     }
   }
   return size;

@@ -40,6 +40,13 @@ TEST(AppendWithoutTerminalControls, DropsEscAndC1ControlsKeepsEverythingElse) {
   for (const Case& c : cases) EXPECT_EQ(filtered(c.input), "<" + std::string(c.expected)) << c.input;
 }
 
+// Long texts take another road than short ones; both must drop the same bytes.
+TEST(AppendWithoutTerminalControls, LongTextsLikeShortOnes) {
+  const std::string filler(100, 'x');
+  const std::string input = "\x1b" + filler + "\xc2\x9b" + filler + "\xc2\xa0\x1b[0m" + filler + "\xc2";
+  EXPECT_EQ(filtered(input), "<" + filler + filler + "\xc2\xa0[0m" + filler + "\xc2");
+}
+
 TEST(AppendWithoutTerminalControls, AppendsToWhatIsThere) {
   std::string out = "\x1b[1m";
   append_without_terminal_controls(out,
