@@ -1,0 +1,182 @@
+#include "layout/render_width.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/terminal.h"
+
+namespace velmark {
+namespace {
+
+using test_terminal::ChildResult;
+using test_terminal::ChildSetup;
+using test_terminal::FakeTput;
+using test_terminal::TempDir;
+using test_terminal::WindowSize;
+
+// current_render_width() as found by a child process set up as `setup`.
+std::string render_width_in(const ChildSetup& setup) {
+  const ChildResult result =
+      test_terminal::run_child(setup, [] { return std::to_string(current_render_width()); });
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.error_output;
+  // Whatever "tput" says on standard error stays out of the program's own.
+  EXPECT_EQ(result.error_output, "");
+  return result.report;
+}
+
+ChildSetup detached_with(const TempDir& dir) {
+  return test_terminal::detached(test_terminal::path_with_prefix(dir.path()));
+}
+
+ChildSetup terminal_with(const TempDir& dir, WindowSize size) {
+  return test_terminal::under_terminal(size, test_terminal::path_with_prefix(dir.path()));
+}
+
+struct TputCase {
+  const char* cols;
+  const char* lines;
+  const char* width;
+  const char* why;
+};
+
+constexpr TputCase TPUT_CASES[] = {
+    {"80\n", "24\n", "80", "plain numbers"},
+    {"70000\n", "24\n", "4464", "wraps modulo 65536"},
+    {"65536\n", "24\n", "50", "wraps to 0, which is no number"},
+    {"a1:2 0\n", "24\n", "120", "digits among letters, a colon and blanks"},
+    {"0\n", "24\n", "50", "zero columns from tput"},
+    {"80\n", "", "50", "columns known, but lines print nothing"},
+    {"80\n", "lines\n", "50", "lines print no digit"},
+    {"", "24\n", "50", "cols print nothing"},
+    {"0080", "65537", "80", "leading zeros; lines wrap to 1, still a number"},
+};
+
+TEST(RenderWidth, WithoutTerminalComesFromTput) {
+  for (const TputCase& c : TPUT_CASES) {
+    TempDir dir;
+    FakeTput fake;
+    fake.cols = c.cols;
+    fake.lines = c.lines;
+    test_terminal::write_fake_tput(dir.path(), fake);
+    EXPECT_EQ(render_width_in(detached_with(dir)), c.width) << c.why;
+  }
+}
+
+TEST(RenderWidth, WithoutTerminalOrTputFallsBackTo50) {
+  TempDir empty;
+  EXPECT_EQ(render_width_in(test_terminal::detached(empty.path().string())), "50");
+}
+
+TEST(RenderWidth, RunsTputForColsThenLinesEvenWhenColsFails) {
+  TempDir dir;
+  const auto log = dir.path() / "runs";
+  FakeTput fake;
+  fake.lines = "24\n";
+  fake.log = log;
+  test_terminal::write_fake_tput(dir.path(), fake);
+  EXPECT_EQ(render_width_in(detached_with(dir)), "50");
+  EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
+}
+
+// Large outputs on both streams must not stall the reader; the exit status is ignored.
+TEST(RenderWidth, ReadsNoisyFailingTputToTheEnd) {
+  TempDir dir;
+  FakeTput fake;
+  fake.cols = std::string(300000, 'x') + "99\n";
+  fake.lines = "24\n";
+  fake.error_output = std::string(300000, 'e');
+  fake.exit_status = 3;
+  test_terminal::write_fake_tput(dir.path(), fake);
+  EXPECT_EQ(render_width_in(detached_with(dir)), "99");
+}
+
+TEST(RenderWidth, ControllingTerminalWinsOverTput) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 99, 99);
+  EXPECT_EQ(render_width_in(terminal_with(dir, {132, 40})), "132");
+}
+
+TEST(RenderWidth, TerminalOfZeroColumnsGivesZero) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 99, 99);
+  EXPECT_EQ(render_width_in(terminal_with(dir, {0, 0})), "0");
+}
+
+TEST(RenderWidth, OutputToFileStillGetsTheTerminalWidth) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 99, 99);
+  ChildSetup setup = terminal_with(dir, {101, 30});
+  setup.output_file = dir.path() / "out";
+  EXPECT_EQ(render_width_in(setup), "101");
+}
+
+TEST(RenderWidth, StandardOutputTerminalServesWithoutControllingTerminal) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 99, 99);
+  ChildSetup setup = terminal_with(dir, {77, 30});
+  setup.controlling_terminal = false;
+  EXPECT_EQ(render_width_in(setup), "77");
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir) != nullptr) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+// Asked once per document, so a leaked descriptor per query would run a long batch
+// out of descriptors.
+TEST(RenderWidth, QueriesLeaveNoDescriptorOpen) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 80, 24);
+  const auto count_around_queries = [] {
+    const std::size_t before = open_descriptors();
+    for (int i = 0; i < 3; ++i) (void)current_render_width();
+    return std::to_string(before) + " " + std::to_string(open_descriptors());
+  };
+  for (const ChildSetup& setup : {detached_with(dir), terminal_with(dir, {90, 20})}) {
+    const ChildResult result = test_terminal::run_child(setup, count_around_queries);
+    const std::string before = result.report.substr(0, result.report.find(' '));
+    EXPECT_EQ(result.report, before + " " + before);
+  }
+}
+
+TEST(RenderWidth, ConcurrentQueriesEachGetTheWidth) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 83, 24);
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+    std::vector<std::string> widths(8);
+    std::vector<std::thread> threads;
+    for (std::string& width : widths) {
+      threads.emplace_back([&width] {
+        for (int i = 0; i < 5; ++i) width += std::to_string(current_render_width()) + " ";
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::string all;
+    for (const std::string& width : widths) all += width;
+    return all;
+  });
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "83 ";
+  EXPECT_EQ(result.report, expected);
+}
+
+TEST(ReadTputNumber, GivesNothingWhenTputCannotStart) {
+  TempDir empty;
+  const ChildResult result = test_terminal::run_child(test_terminal::detached(empty.path().string()), [] {
+    return read_tput_number("cols").has_value() ? std::string("number") : std::string("nothing");
+  });
+  EXPECT_EQ(result.report, "nothing");
+}
+
+}  // namespace
+}  // namespace velmark
