@@ -1,0 +1,106 @@
+// Helpers for the fault tests: reading the fatal failure reports a run wrote to
+// standard error, and running the binary with a fixed terminal width.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/terminal.h"
+#include "support/velmark_run.h"
+
+namespace velmark::testing {
+
+// One fatal failure report: «thread 'T' failed at L:», then the message line.
+struct Report {
+  std::string thread;
+  std::string location;
+  std::string message;
+};
+
+struct ParsedReports {
+  std::vector<Report> reports;
+  std::size_t note_lines = 0;
+  // Whatever standard error held besides reports and note lines.
+  std::string stray;
+};
+
+inline ParsedReports parse_reports(const std::string& err) {
+  static const std::regex heading(R"(thread '([^']+)' failed at (src/main/[A-Za-z0-9_./]+:[0-9]+:[0-9]+):)");
+  ParsedReports parsed;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find('\n', start);
+    if (end == std::string::npos) {
+      parsed.stray += err.substr(start);
+      break;
+    }
+    lines.push_back(err.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    if (std::regex_match(lines[i], match, heading) && i + 1 < lines.size()) {
+      parsed.reports.push_back({match[1], match[2], lines[i + 1]});
+      ++i;
+    } else if (lines[i].rfind("note: ", 0) == 0) {
+      ++parsed.note_lines;
+    } else {
+      parsed.stray += lines[i] + "\n";
+    }
+  }
+  return parsed;
+}
+
+// A tree with a fake "tput" that reports a fixed width, so the binary and the
+// reference rendering agree on the width whatever runs the tests.
+class FaultTree {
+ public:
+  FaultTree() {
+    std::filesystem::create_directories(tools());
+    test_terminal::write_fake_tput(tools(), 72, 24);
+    // Readable by an unprivileged user running the binary in the permission tests.
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  }
+
+  const std::filesystem::path& root() const { return dir_.path(); }
+  std::filesystem::path input() const { return root() / "in"; }
+  std::filesystem::path output() const { return root() / "out"; }
+  std::filesystem::path tools() const { return root() / "tools"; }
+
+  // Writes in/<dir>/README.md.
+  void add_readme(const std::string& dir, const std::string& text) const {
+    write_tree(input(), {{dir + "/README.md", text}});
+  }
+
+  VelmarkRunOptions options() const {
+    VelmarkRunOptions options;
+    options.working_dir = root();
+    options.environment = {{"PATH", test_terminal::path_with_prefix(tools())}, {"VELMARK_BACKTRACE", std::nullopt}};
+    return options;
+  }
+
+  VelmarkRun run(VelmarkRunOptions options) const { return run_velmark({"in", "-o", "out"}, options); }
+  VelmarkRun run() const { return run(options()); }
+
+  std::string expected(const std::string& readme) const { return expected_output(readme, options()); }
+
+ private:
+  TempDir dir_;
+};
+
+// A README big enough to wrap and fill several lines at any width.
+inline std::string sample_readme(const std::string& title) {
+  return "# " + title +
+         "\n\nSome **bold** text, a [link](https://example.org) and `code`.\n\n"
+         "* one item\n* two items\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n---\n";
+}
+
+}  // namespace velmark::testing

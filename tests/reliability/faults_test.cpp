@@ -1,0 +1,288 @@
+// Faults of the whole binary: inputs that are not readable text, outputs that
+// cannot be written, and trees that change while the run goes on. In every case the
+// failing conversion reports itself and nothing else is lost: the other READMEs are
+// converted, no temporary file is left behind and no output file is partial.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "reliability/fault_helpers.h"
+
+namespace velmark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string WORKER = "velmark-worker";
+const std::string UNEXPECTED = "unexpected error result: ";
+const std::string MISSING_VALUE = "expected a value, found none";
+const std::string WRITE_FAILED = "Error writing file!: ";
+
+// The two good READMEs every fault tree holds beside its faulty entry.
+void add_good_readmes(const FaultTree& tree) {
+  tree.add_readme("awesome-alpha", sample_readme("Alpha"));
+  tree.add_readme("beta", sample_readme("Beta") + "Closing words.\n");
+}
+
+// Both good READMEs were converted exactly, and the output directory holds nothing
+// but `names` (no temporary file, no partial output).
+void expect_good_outputs(const FaultTree& tree, std::vector<std::string> names = {"alpha", "beta"}) {
+  EXPECT_EQ(list_names(tree.output()), names);
+  EXPECT_EQ(read_text_file(tree.output() / "alpha"), tree.expected(sample_readme("Alpha")));
+  EXPECT_EQ(read_text_file(tree.output() / "beta"), tree.expected(sample_readme("Beta") + "Closing words.\n"));
+}
+
+// Standard error holds exactly one report, from a worker, whose message starts with
+// `message_start`, and the note line of the first report.
+Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start) {
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  EXPECT_EQ(parsed.note_lines, 1u) << run.err;
+  EXPECT_EQ(parsed.reports.size(), 1u) << run.err;
+  if (parsed.reports.empty()) return {};
+  EXPECT_EQ(parsed.reports[0].thread, WORKER);
+  EXPECT_THAT(parsed.reports[0].message, StartsWith(message_start));
+  return parsed.reports[0];
+}
+
+TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& readme);
+    std::string message;  // the start of the report's message
+  };
+  const std::vector<Case> cases = {
+      {"fifo",
+       [](const fs::path& readme) { ASSERT_EQ(::mkfifo(readme.c_str(), 0644), 0); },
+       UNEXPECTED + "Error { kind: InvalidInput"},
+      {"link to /dev/zero", [](const fs::path& readme) { fs::create_symlink("/dev/zero", readme); },
+       UNEXPECTED + "Error { kind: InvalidInput"},
+      {"directory", [](const fs::path& readme) { fs::create_directory(readme); },
+       UNEXPECTED + "Os { code: 21, kind: IsADirectory"},
+      {"invalid UTF-8", [](const fs::path& readme) { write_text_file(readme, "# ok\n\xff\xfe bad\n"); },
+       UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }"},
+      {"dangling link", [](const fs::path& readme) { fs::create_symlink("nowhere", readme); },
+       UNEXPECTED + "Os { code: 2, kind: NotFound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultTree tree;
+    add_good_readmes(tree);
+    fs::create_directories(tree.input() / "faulty");
+    c.make(tree.input() / "faulty" / "README.md");
+
+    const VelmarkRun run = tree.run();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    expect_one_worker_report(run, c.message);
+    expect_good_outputs(tree);
+  }
+}
+
+TEST(Faults, DirectoryNameThatIsNotUtf8HasNoOutputName) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  tree.add_readme("bad\xff\xfename", sample_readme("Bad"));
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  const Report report = expect_one_worker_report(run, MISSING_VALUE);
+  EXPECT_EQ(report.message, MISSING_VALUE);
+  expect_good_outputs(tree);
+}
+
+TEST(Faults, WriteFailingPartWayLeavesNoPartialFile) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  std::string big = "# Big\n\n";
+  while (big.size() < 200 * 1024) big += "A line of text that is **long** enough to fill the output quickly.\n";
+  tree.add_readme("big", big);
+  // The old output must survive a failed replacement unchanged.
+  fs::create_directories(tree.output());
+  write_text_file(tree.output() / "big", "previous contents\n");
+
+  VelmarkRunOptions options = tree.options();
+  options.file_size_limit = 64 * 1024;
+  const VelmarkRun run = tree.run(options);
+  EXPECT_EQ(run.status, 0);
+  expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge");
+  expect_good_outputs(tree, {"alpha", "beta", "big"});
+  EXPECT_EQ(read_text_file(tree.output() / "big"), "previous contents\n");
+}
+
+TEST(Faults, OutputDirectoryThatIsAFileStopsTheRun) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  write_text_file(tree.output(), "not a directory\n");
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 101);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "");
+  ASSERT_EQ(parsed.reports.size(), 1u) << run.err;
+  EXPECT_EQ(parsed.reports[0].thread, "main");
+  EXPECT_THAT(parsed.reports[0].message, StartsWith("Could not create directory: Os { code: 17, kind: AlreadyExists"));
+  EXPECT_EQ(read_text_file(tree.output()), "not a directory\n");
+  EXPECT_EQ(list_names(tree.root()), (std::vector<std::string>{"in", "out", "tools"}));
+
+  // Below a file, the directory cannot be made either.
+  const VelmarkRun below = run_velmark({"in", "-o", "out/sub"}, tree.options());
+  EXPECT_EQ(below.status, 101);
+  EXPECT_THAT(below.err, HasSubstr("Could not create directory: Os { code: 20, kind: NotADirectory"));
+}
+
+// A fake "tput" that, on its first run, removes `victim` and then reports a width.
+// The binary asks for the width while rendering each document, after reading it
+// and before writing it, so the removal lands in the middle of the run.
+void write_removing_tput(const FaultTree& tree, const fs::path& victim) {
+  const std::string script = "#!/bin/sh\n"
+                             "if mkdir '" + (tree.tools() / "removed").string() + "' 2>/dev/null; then\n"
+                             "  rm -rf '" + victim.string() + "'\n"
+                             "fi\n"
+                             "echo 72\n";
+  write_text_file(tree.tools() / "tput", script);
+  fs::permissions(tree.tools() / "tput", fs::perms::owner_all);
+}
+
+TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
+  FaultTree tree;
+  for (int i = 0; i < 12; ++i) tree.add_readme("list" + std::to_string(i), sample_readme(std::to_string(i)));
+  write_removing_tput(tree, tree.output());
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  // Conversions that wrote before the removal lost their file with the directory;
+  // every later one reports its failed write and leaves nothing anywhere.
+  EXPECT_GE(parsed.reports.size(), 1u);
+  for (const Report& report : parsed.reports) {
+    EXPECT_EQ(report.thread, WORKER);
+    EXPECT_THAT(report.message, StartsWith(WRITE_FAILED + "Os { code: 2, kind: NotFound"));
+  }
+  EXPECT_FALSE(fs::exists(tree.output()));
+  EXPECT_EQ(list_names(tree.root()), (std::vector<std::string>{"in", "tools"}));
+}
+
+TEST(Faults, InputReadmeRemovedDuringTheRun) {
+  FaultTree tree;
+  std::map<std::string, std::string> readmes;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "list" + std::to_string(i);
+    readmes[name] = sample_readme(name);
+    tree.add_readme(name, readmes[name]);
+  }
+  std::map<std::string, std::string> expected;
+  for (const auto& [name, text] : readmes) expected[name] = tree.expected(text);
+  write_removing_tput(tree, tree.input() / "list7" / "README.md");
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  // Whether list7 was read before it went depends on timing: it is either converted
+  // whole or reported as missing, never written in part.
+  ASSERT_LE(parsed.reports.size(), 1u) << run.err;
+  std::vector<std::string> names;
+  for (const auto& [name, text] : expected) {
+    if (name == "list7" && !parsed.reports.empty()) continue;
+    names.push_back(name);
+  }
+  if (!parsed.reports.empty()) {
+    EXPECT_THAT(parsed.reports[0].message, StartsWith(UNEXPECTED + "Os { code: 2, kind: NotFound"));
+  }
+  EXPECT_EQ(list_names(tree.output()), names);
+  for (const std::string& name : names) EXPECT_EQ(read_text_file(tree.output() / name), expected[name]) << name;
+}
+
+// Runs the binary as an unprivileged user: as root, as "nobody"; as anyone else,
+// directly.
+VelmarkRun run_unprivileged(const FaultTree& tree, std::vector<std::string> args = {"in", "-o", "out"}) {
+  std::vector<std::string> argv;
+  if (::geteuid() == 0) argv = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  argv.push_back(VELMARK_BINARY);
+  argv.insert(argv.end(), args.begin(), args.end());
+  test_terminal::ChildSetup setup = test_terminal::detached(test_terminal::path_with_prefix(tree.tools()));
+  setup.working_dir = tree.root();
+  setup.environment = {{"VELMARK_BACKTRACE", std::nullopt}};
+  const test_terminal::ChildResult child = test_terminal::run_command(setup, argv);
+  return VelmarkRun{child.exit_status, child.timed_out, child.output, child.error_output};
+}
+
+// Why the binary cannot be run as an unprivileged user here, or nothing.
+std::optional<std::string> unprivileged_run_impossible(const FaultTree& tree) {
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
+    if (::getpwnam("nobody") == nullptr) return "there is no user nobody";
+  }
+  // The binary may live below a directory the user cannot enter.
+  const VelmarkRun probe = run_unprivileged(tree, {"--version"});
+  if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
+    return "the binary does not start as user nobody (status " + std::to_string(probe.status) + "): " + probe.err;
+  }
+  return std::nullopt;
+}
+
+// Makes the tree usable by another user: directories open to all, files readable.
+void open_up(const FaultTree& tree) {
+  for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                       : fs::perms::owner_all | fs::perms::group_read |
+                                                             fs::perms::others_read | fs::perms::others_exec);
+  }
+}
+
+#define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree) \
+  if (const auto why = unprivileged_run_impossible(tree)) GTEST_SKIP() << "needs an unprivileged user: " << *why
+
+TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  tree.add_readme("secret", sample_readme("Secret"));
+  fs::create_directories(tree.output());
+  open_up(tree);
+  SKIP_UNLESS_UNPRIVILEGED_RUNS(tree);
+  fs::permissions(tree.input() / "secret" / "README.md", fs::perms::none);
+
+  const VelmarkRun run = run_unprivileged(tree);
+  EXPECT_EQ(run.status, 0);
+  expect_one_worker_report(run, UNEXPECTED + "Os { code: 13, kind: PermissionDenied");
+  expect_good_outputs(tree);
+}
+
+TEST(Faults, UnwritableOutputDirectoryAsUnprivilegedUser) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  fs::create_directories(tree.output());
+  write_text_file(tree.output() / "alpha", "kept\n");
+  open_up(tree);
+  SKIP_UNLESS_UNPRIVILEGED_RUNS(tree);
+  fs::permissions(tree.output(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+
+  const VelmarkRun run = run_unprivileged(tree);
+  EXPECT_EQ(run.status, 0);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
+  for (const Report& report : parsed.reports) {
+    EXPECT_THAT(report.message, StartsWith(WRITE_FAILED + "Os { code: 13, kind: PermissionDenied"));
+  }
+  EXPECT_EQ(list_names(tree.output()), (std::vector<std::string>{"alpha"}));
+  EXPECT_EQ(read_text_file(tree.output() / "alpha"), "kept\n");
+}
+
+}  // namespace
+}  // namespace velmark::testing
