@@ -9,11 +9,11 @@ namespace velmark {
 
 // The environment variables that steer colouring; nullopt for an unset variable.
 struct ColorEnv {
-  std::optional<std::string> no_color;
-  std::optional<std::string> clicolor_force;
-  std::optional<std::string> clicolor;
-  std::optional<std::string> term;
-  std::optional<std::string> ci;
+  std::optional<std::string> no_color = std::nullopt;
+  std::optional<std::string> clicolor_force = std::nullopt;
+  std::optional<std::string> clicolor = std::nullopt;
+  std::optional<std::string> term = std::nullopt;
+  std::optional<std::string> ci = std::nullopt;
 
   // Reads the variables from the process environment.
   static ColorEnv from_process();
