@@ -1,6 +1,7 @@
 #include "layout/display_width.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "markdown/unicode.h"
 
@@ -10,6 +11,20 @@ namespace {
 #include "layout/width_table.inc"
 
 constexpr char32_t LAST_CODE_POINT = 0x10FFFF;
+
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+
+// Whether all eight bytes of `word` are printable ASCII (U+0020..U+007E), the
+// common case that needs neither decoding nor a table. The control and DEL tests
+// are the usual borrow tricks, exact as yes-or-no answers for bytes below 0x80.
+constexpr bool all_printable_ascii(std::uint64_t word) {
+  const bool any_high = (word & HIGH_BITS) != 0;
+  const bool any_control = ((word - EACH_BYTE * 0x20) & ~word & HIGH_BITS) != 0;
+  const std::uint64_t delete_marked = word ^ (EACH_BYTE * 0x7F);
+  const bool any_delete = ((delete_marked - EACH_BYTE) & ~delete_marked & HIGH_BITS) != 0;
+  return !any_high && !any_control && !any_delete;
+}
 
 }  // namespace
 
@@ -28,7 +43,16 @@ std::size_t display_width(std::string_view text) {
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {
-      // ASCII needs no decoding and no table.
+      // ASCII needs no decoding and no table; runs of it are taken eight bytes at once.
+      std::uint64_t word;
+      if (text.size() - pos >= sizeof word) {
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if (all_printable_ascii(word)) {
+          width += sizeof word;
+          pos += sizeof word;
+          continue;
+        }
+      }
       width += byte >= 0x20 && byte != 0x7F;
       ++pos;
       continue;

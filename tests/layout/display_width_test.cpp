@@ -133,6 +133,26 @@ TEST(DisplayWidth, SumsTheColumnsOfEachCharacter) {
   }
 }
 
+// Runs of ASCII are measured several bytes at a time; a character of another width
+// must count wherever it falls in such a run.
+TEST(DisplayWidth, OddCharacterAnywhereInAsciiRun) {
+  using namespace std::string_view_literals;
+  struct Piece {
+    std::string_view text;
+    std::size_t width;
+  };
+  constexpr Piece PIECES[] = {{"\0"sv, 0},   {"\t", 0},     {"\x1F", 0},      {"\x7F", 0},
+                              {" ", 1},      {"~", 1},      {"\xFF", 1},      {"\u00E9", 1},
+                              {"\u4E2D", 2}, {"\u0301", 0}, {"\U0001F600", 2}};
+  for (const Piece& piece : PIECES) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      std::string text(20, 'a');
+      text.insert(at, piece.text);
+      EXPECT_EQ(display_width(text), 20 + piece.width) << "at " << at << ": " << text;
+    }
+  }
+}
+
 TEST(DisplayWidth, NulBytesInsideTextCountNothing) {
   using namespace std::string_view_literals;
   EXPECT_EQ(display_width("a\0b\0"sv), 2u);
