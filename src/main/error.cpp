@@ -56,9 +56,6 @@ std::string_view error_kind_name(int code) {
       return "TimedOut";
     case ESTALE:
       return "StaleNetworkFileHandle";
-    case ENXIO:
-    case ENODEV:
-      return "NotFound";
     case EIO:
       return "InputOutput";
     default:

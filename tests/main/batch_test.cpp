@@ -1,0 +1,298 @@
+// The batch run end to end: the built binary on small trees in temporary directories.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/velmark_run.h"
+
+namespace velmark {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
+using ::testing::ElementsAre;
+using testing::expected_output;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::list_names;
+using ::testing::Not;
+using testing::read_text_file;
+using testing::run_velmark;
+using testing::TempDir;
+using testing::VelmarkRun;
+using testing::VelmarkRunOptions;
+using testing::write_text_file;
+using testing::write_tree;
+
+const std::string WORKER_HEADING = "thread 'velmark-worker' failed at src/main/[a-z_]+\\.cpp:[0-9]+:[0-9]+:";
+const std::string MAIN_HEADING = "thread 'main' failed at src/main/[a-z_]+\\.cpp:[0-9]+:[0-9]+:";
+const std::string NOTE_LINE = "note: set VELMARK_BACKTRACE=1 in the environment to show a backtrace\n";
+const std::string UNEXPECTED = "unexpected error result: ";
+const std::string MISSING_VALUE = "expected a value, found none\n";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Splits standard error into reports, checking each one's three-part form on the way.
+std::vector<std::string> worker_reports(const std::string& err) {
+  std::vector<std::string> reports;
+  const std::regex heading("(^|\n)(" + WORKER_HEADING + ")\n");
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), heading); it != std::sregex_iterator(); ++it) {
+    const auto start = static_cast<std::size_t>(it->position(2));
+    const auto end = err.find("\nthread '", start);
+    reports.push_back(err.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start));
+  }
+  return reports;
+}
+
+// The message line of a report (the one after the heading).
+std::string message_of(const std::string& report) {
+  const auto start = report.find('\n') + 1;
+  return report.substr(start, report.find('\n', start) + 1 - start);
+}
+
+// Temporary files of the atomic write, which must never stay behind.
+std::vector<std::string> temp_files(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& name : list_names(dir)) {
+    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+class BatchRun : public ::testing::Test {
+ protected:
+  VelmarkRun run(const std::vector<std::string>& args, VelmarkRunOptions options = {}) {
+    options.working_dir = dir.path();
+    return run_velmark(args, options);
+  }
+  fs::path at(const std::string& relative) const { return dir.path() / relative; }
+
+  TempDir dir;
+};
+
+TEST_F(BatchRun, ConvertsReadmesToDepthTwoUnderTheirOutputNames) {
+  const std::string cooking = "# Cooking\n\n* [pasta](https://example.org) <b>now</b>\n";
+  write_tree(dir.path(), {{"in/README.md", "top\n"},
+                          {"in/awesome-cooking/README.md", cooking},
+                          {"in/Awesome-Chess/README.md", "chess\n"},
+                          {"in/aweawesomesome/README.md", "x\n"},
+                          {"in/deep/er/README.md", "too deep\n"},
+                          {"in/other/readme.md", "wrong case\n"},
+                          {"in/other/README.markdown", "wrong name\n"}});
+  const VelmarkRun result = run({"in", "-o", "nested/out"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, IsEmpty());
+  EXPECT_THAT(result.err, IsEmpty());
+  EXPECT_THAT(list_names(at("nested/out")), ElementsAre("AwesomeChess", "awesome", "cooking", "in"));
+  EXPECT_EQ(read_text_file(at("nested/out/cooking")), expected_output(cooking));
+}
+
+TEST_F(BatchRun, RootThatIsAReadmeFileIsConvertedUnderItsDirectoryName) {
+  write_tree(dir.path(), {{"docs/README.md", "# Docs\n"}});
+  const VelmarkRun result = run({"docs/README.md"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, IsEmpty());
+  EXPECT_EQ(read_text_file(at("out/docs")), expected_output("# Docs\n"));
+}
+
+TEST_F(BatchRun, MissingInputStillCreatesTheOutputDirectory) {
+  const VelmarkRun result = run({"no-such-dir", "-o", "a/b/out"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, IsEmpty());
+  EXPECT_TRUE(fs::is_directory(at("a/b/out")));
+  EXPECT_THAT(list_names(at("a/b/out")), IsEmpty());
+}
+
+TEST_F(BatchRun, OutputDirectoryThatIsAFileIsFatalAndConvertsNothing) {
+  write_tree(dir.path(), {{"in/a/README.md", "a\n"}, {"taken", "keep\n"}});
+  const VelmarkRun result = run({"in", "-o", "taken"});
+  EXPECT_EQ(result.status, 101);
+  EXPECT_THAT(result.err, ContainsRegex("^" + MAIN_HEADING + "\n"));
+  EXPECT_THAT(result.err,
+              HasSubstr("\nCould not create directory: Os { code: 17, kind: AlreadyExists, message: "
+                        "\"File exists\" }\n" +
+                        NOTE_LINE));
+  EXPECT_EQ(count_of(result.err, "\n"), 3u);
+  EXPECT_EQ(read_text_file(at("taken")), "keep\n");
+  EXPECT_THAT(list_names(dir.path()), ElementsAre("in", "taken"));
+}
+
+TEST_F(BatchRun, FailingConversionsAreReportedAndCostNoOtherOutput) {
+  // More READMEs than the pool has workers, so failures happen while others are queued.
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "good" + std::to_string(i);
+    write_tree(dir.path(), {{"in/" + name + "/README.md", "# " + name + "\n"}});
+    names.push_back(name);
+  }
+  write_tree(dir.path(), {{"in/bad/README.md", "ok\xff\n"}});
+  fs::create_directories(at("in/README.md"));  // a directory with the name is selected too
+  fs::create_directories(at("in/fifo"));
+  ASSERT_EQ(::mkfifo(at("in/fifo/README.md").c_str(), 0666), 0);
+  fs::create_directories(at("in/zero"));
+  fs::create_symlink("/dev/zero", at("in/zero/README.md"));
+
+  const VelmarkRun result = run({"in"}, {.timeout = std::chrono::seconds(60)});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(list_names(at("out")), names);
+
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 4u) << result.err;
+  std::vector<std::string> messages;
+  for (const auto& report : reports) messages.push_back(message_of(report));
+  std::sort(messages.begin(), messages.end());
+  EXPECT_THAT(messages,
+              ElementsAre(UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain "
+                                       "valid UTF-8\" }\n",
+                          UNEXPECTED + "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
+                          UNEXPECTED + "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
+                          UNEXPECTED + "Os { code: 21, kind: IsADirectory, message: \"Is a "
+                                       "directory\" }\n"));
+  // Only the first report of the process carries the note line.
+  EXPECT_THAT(reports.front(), HasSubstr(NOTE_LINE));
+  EXPECT_EQ(count_of(result.err, NOTE_LINE), 1u);
+}
+
+TEST_F(BatchRun, BacktraceVariableAddsABacktraceToEveryReport) {
+  write_tree(dir.path(), {{"in/a/README.md", "\xc0\xaf\n"}, {"in/b/README.md", "\xed\xa0\x80\n"}});
+  const VelmarkRun result = run({"in"}, {.environment = {{"VELMARK_BACKTRACE", "1"}}});
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 2u) << result.err;
+  for (const auto& report : reports) EXPECT_THAT(report, HasSubstr("\nstack backtrace:\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("note:")));
+
+  const VelmarkRun off = run({"in"}, {.environment = {{"VELMARK_BACKTRACE", "0"}}});
+  EXPECT_THAT(off.err, Not(HasSubstr("stack backtrace")));
+  EXPECT_EQ(count_of(off.err, NOTE_LINE), 1u);
+}
+
+TEST_F(BatchRun, BareReadmeAsInputHasNoParentName) {
+  write_tree(dir.path(), {{"README.md", "x\n"}});
+  const VelmarkRun result = run({"README.md"});
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 1u) << result.err;
+  EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
+  EXPECT_THAT(list_names(at("out")), IsEmpty());
+}
+
+TEST_F(BatchRun, NonUtf8ParentNameHasNoOutputNameButOthersConvert) {
+  write_tree(dir.path(), {{"in/caf\xe9/README.md", "x\n"}, {"in/fine/README.md", "y\n"}});
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 1u) << result.err;
+  EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
+  EXPECT_THAT(list_names(at("out")), ElementsAre("fine"));
+}
+
+TEST_F(BatchRun, OutputNamesThatNameTheDirectoryFailToWrite) {
+  const std::string is_a_directory =
+      "Error writing file!: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n";
+  write_tree(dir.path(), {{"in/awesome-/README.md", "x\n"}, {"in/---/README.md", "y\n"}});
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 2u) << result.err;
+  for (const auto& report : reports) EXPECT_EQ(message_of(report), is_a_directory);
+  EXPECT_THAT(list_names(at("out")), IsEmpty());
+
+  // «./README.md» under the input «.»: the name «.» (the READMEs above are at depth 3 now).
+  write_tree(dir.path(), {{"README.md", "z\n"}});
+  const VelmarkRun dot = run({".", "-o", "out2"});
+  const auto dot_reports = worker_reports(dot.err);
+  ASSERT_EQ(dot_reports.size(), 1u) << dot.err;
+  EXPECT_EQ(message_of(dot_reports[0]), is_a_directory);
+  EXPECT_THAT(list_names(at("out2")), IsEmpty());
+}
+
+TEST_F(BatchRun, WriteFailingPartWayLeavesNoPartialFile) {
+  std::string big;
+  while (big.size() < 64 * 1024) big += "A paragraph of text that goes on and on.\n\n";
+  write_tree(dir.path(), {{"in/big/README.md", big}, {"out/big", "earlier output\n"}});
+  const VelmarkRun result = run({"in"}, {.file_size_limit = 4096});
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 1u) << result.err;
+  EXPECT_EQ(message_of(reports[0]),
+            "Error writing file!: Os { code: 27, kind: FileTooLarge, message: \"File too large\" }\n");
+  EXPECT_EQ(read_text_file(at("out/big")), "earlier output\n");
+  EXPECT_THAT(temp_files(at("out")), IsEmpty());
+}
+
+TEST_F(BatchRun, ExistingOutputIsReplacedWhole) {
+  write_tree(dir.path(), {{"in/a/README.md", "short\n"}, {"out/a", std::string(10000, 'x')}});
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_text_file(at("out/a")), expected_output("short\n"));
+  EXPECT_THAT(temp_files(at("out")), IsEmpty());
+}
+
+TEST_F(BatchRun, TwoReadmesWithOneOutputNameLeaveOneWholeRendering) {
+  std::string first, second;
+  for (int i = 0; i < 2000; ++i) {
+    first += "first line " + std::to_string(i) + "\n";
+    second += "# second " + std::to_string(i) + "\n";
+  }
+  write_tree(dir.path(), {{"in/awesome-x/README.md", first}, {"in/x/README.md", second}});
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, IsEmpty());
+  EXPECT_THAT(list_names(at("out")), ElementsAre("x"));
+  const std::string written = read_text_file(at("out/x"));
+  EXPECT_TRUE(written == expected_output(first) || written == expected_output(second));
+}
+
+TEST_F(BatchRun, LinkedReadmeIsReadButLinkedDirectoriesAreNotEntered) {
+  write_tree(dir.path(), {{"elsewhere/README.md", "# linked\n"}, {"hidden/sub/README.md", "# hidden\n"}});
+  fs::create_directories(at("in/a"));
+  fs::create_symlink(at("elsewhere/README.md"), at("in/a/README.md"));
+  fs::create_directory_symlink(at("hidden"), at("in/link"));
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, IsEmpty());
+  EXPECT_THAT(list_names(at("out")), ElementsAre("a"));
+  EXPECT_EQ(read_text_file(at("out/a")), expected_output("# linked\n"));
+
+  // A root that links to a directory is walked into.
+  fs::create_directory_symlink(at("hidden"), at("root-link"));
+  const VelmarkRun rooted = run({"root-link", "-o", "out2"});
+  EXPECT_THAT(list_names(at("out2")), ElementsAre("sub"));
+}
+
+TEST_F(BatchRun, SocketNamedReadmeIsReportedAndTheRunGoesOn) {
+  write_tree(dir.path(), {{"in/fine/README.md", "y\n"}});
+  fs::create_directories(at("in/sock"));
+  const std::string socket_path = at("in/sock/README.md").string();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  const VelmarkRun result = run({"in"});
+  ::close(fd);
+  EXPECT_EQ(result.status, 0);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 1u) << result.err;
+  EXPECT_THAT(message_of(reports[0]), HasSubstr(UNEXPECTED));
+  EXPECT_THAT(list_names(at("out")), ElementsAre("fine"));
+}
+
+}  // namespace
+}  // namespace velmark

@@ -1,0 +1,69 @@
+#include "main/fatal.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "support/velmark_run.h"
+
+namespace velmark {
+namespace {
+
+using ::testing::MatchesRegex;
+
+// Runs `body` with standard error sent into a temporary file, and returns what it wrote.
+template <class Body>
+std::string captured_stderr(Body body) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "stderr";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  std::FILE* sink = std::fopen(file.c_str(), "w");
+  ::dup2(::fileno(sink), STDERR_FILENO);
+  body();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::fclose(sink);
+  return testing::read_text_file(file);
+}
+
+TEST(Fatal, HeadingNamesThreadAndProjectRelativeLocation) {
+  const SourceLocation here = SourceLocation::current();
+  EXPECT_EQ(std::string(here.file_name()), "tests/main/fatal_test.cpp");
+  EXPECT_EQ(report_heading("main", here),
+            "thread 'main' failed at tests/main/fatal_test.cpp:" + std::to_string(here.line()) + ":" +
+                std::to_string(here.column()) + ":");
+}
+
+TEST(Fatal, ReportsInThreeParts) {
+  ::unsetenv("VELMARK_BACKTRACE");
+  const std::string err = captured_stderr([] {
+    EXPECT_THROW(expect(Result<int>(os_error(28)), "Error writing file!"), FatalFailure);
+    EXPECT_THROW(unwrap(Result<int>(custom_error("InvalidData", "bad"))), FatalFailure);
+    EXPECT_THROW(unwrap(std::optional<int>()), FatalFailure);
+    EXPECT_EQ(unwrap(std::optional<int>(7)), 7);
+    EXPECT_EQ(expect(Result<int>(8), "unused"), 8);
+  });
+  const std::string heading = "thread 'main' failed at tests/main/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
+  // The note line comes with the first report of the process only.
+  EXPECT_THAT(
+      err,
+      MatchesRegex(heading +
+                   "Error writing file!: Os \\{ code: 28, kind: StorageFull, message: \"No space left "
+                   "on device\" \\}\n"
+                   "note: set VELMARK_BACKTRACE=1 in the environment to show a backtrace\n" +
+                   heading + "unexpected error result: Error \\{ kind: InvalidData, message: \"bad\" \\}\n" +
+                   heading + "expected a value, found none\n"));
+}
+
+TEST(Fatal, QuotesMessagesSafely) {
+  EXPECT_EQ(custom_error("InvalidInput", "a \"b\"\\\n\x1b").debug,
+            "Error { kind: InvalidInput, message: \"a \\\"b\\\"\\\\\\n\\x1b\" }");
+}
+
+}  // namespace
+}  // namespace velmark

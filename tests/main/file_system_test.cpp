@@ -1,0 +1,106 @@
+#include "main/file_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/velmark_run.h"
+
+namespace velmark {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::list_names;
+using testing::TempDir;
+using testing::write_text_file;
+
+TEST(CreateDirAll, CreatesParentsAndAcceptsAnExistingDirectory) {
+  TempDir dir;
+  const std::string nested = (dir.path() / "a/b/c").string();
+  EXPECT_TRUE(create_dir_all(nested).ok());
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(create_dir_all(nested).ok());
+  EXPECT_TRUE(create_dir_all(nested + "/").ok());
+
+  write_text_file(dir.path() / "file", "x");
+  const Status on_file = create_dir_all((dir.path() / "file").string());
+  ASSERT_FALSE(on_file.ok());
+  EXPECT_EQ(on_file.error().debug, "Os { code: 17, kind: AlreadyExists, message: \"File exists\" }");
+  const Status below_file = create_dir_all((dir.path() / "file/sub").string());
+  ASSERT_FALSE(below_file.ok());
+  EXPECT_THAT(below_file.error().debug, HasSubstr("kind: NotADirectory"));
+}
+
+TEST(ReadTextFile, ReadsRegularFilesWholeAndRefusesTheRest) {
+  TempDir dir;
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "bom stays\r\n\xEF\xBF\xBD real replacement char\n";
+  write_text_file(dir.path() / "ok", text);
+  const auto read = read_text_file((dir.path() / "ok").string());
+  ASSERT_TRUE(read.ok()) << read.error().debug;
+  EXPECT_EQ(read.value(), text);
+
+  const auto missing = read_text_file((dir.path() / "missing").string());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().debug, "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }");
+
+  const auto directory = read_text_file(dir.path().string());
+  ASSERT_FALSE(directory.ok());
+  EXPECT_THAT(directory.error().debug, HasSubstr("kind: IsADirectory"));
+
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0666), 0);
+  const auto fifo = read_text_file((dir.path() / "fifo").string());  // must not wait for a writer
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error().debug, "Error { kind: InvalidInput, message: \"not a regular file\" }");
+}
+
+TEST(IsWellFormedUtf8, RejectsMalformedSequences) {
+  for (const char* good : {"", "ascii", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_TRUE(is_well_formed_utf8(good)) << ::testing::PrintToString(good);
+  }
+  for (const char* bad :
+       {"\xFF", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"}) {
+    EXPECT_FALSE(is_well_formed_utf8(bad)) << ::testing::PrintToString(bad);
+  }
+}
+
+TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path target = dir.path() / "out";
+  write_text_file(target, std::string(5000, 'x'));
+  ASSERT_TRUE(replace_file(target.string(), "new\n").ok());
+  EXPECT_EQ(testing::read_text_file(target), "new\n");
+  EXPECT_THAT(list_names(dir.path()), ElementsAre("out"));
+
+  const mode_t old_mask = ::umask(022);
+  ASSERT_TRUE(replace_file((dir.path() / "fresh").string(), "").ok());
+  ::umask(old_mask);
+  struct stat status;
+  ASSERT_EQ(::stat((dir.path() / "fresh").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST(ReplaceFile, DirectoryTargetsFailAndLeaveNothingBehind) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "sub");
+  const std::string base = dir.path().string();
+  for (const std::string& target : {base + "/", base + "/.", base + "/..", base + "/sub", std::string("/")}) {
+    const Status written = replace_file(target, "x");
+    ASSERT_FALSE(written.ok()) << target;
+    EXPECT_THAT(written.error().debug, HasSubstr("kind: IsADirectory")) << target;
+  }
+  EXPECT_THAT(list_names(dir.path()), ElementsAre("sub"));
+
+  const Status no_dir = replace_file(base + "/gone/x", "x");
+  ASSERT_FALSE(no_dir.ok());
+  EXPECT_THAT(no_dir.error().debug, HasSubstr("kind: NotFound"));
+}
+
+}  // namespace
+}  // namespace velmark

@@ -1,0 +1,76 @@
+#include "main/output_name.h"
+
+#include <gtest/gtest.h>
+
+#include "main/path_names.h"
+
+namespace velmark {
+namespace {
+
+TEST(OutputName, RemovesAwesomeThenDashes) {
+  const struct {
+    const char* parent;
+    const char* expected;
+  } cases[] = {
+      {"awesome-cooking", "cooking"},
+      {"lists", "lists"},
+      {"Awesome-Chess", "AwesomeChess"},
+      {"awe-some", "awesome"},        // the dash goes second
+      {"aweawesomesome", "awesome"},  // no rescanning
+      {"awesomeawesome", ""},
+      {"awesome-", ""},
+      {".", "."},
+      {"..", ".."},
+      {"/", "/"},
+      {"a-b-c", "abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(output_name(c.parent), c.expected) << c.parent;
+}
+
+TEST(JoinOutputPath, JoinsWithOneSeparator) {
+  EXPECT_EQ(join_output_path("out", "x"), "out/x");
+  EXPECT_EQ(join_output_path("out/", "x"), "out/x");
+  EXPECT_EQ(join_output_path("out", ""), "out/");
+  EXPECT_EQ(join_output_path("out/", ""), "out/");
+  EXPECT_EQ(join_output_path("out", "."), "out/.");
+  EXPECT_EQ(join_output_path("out", "/"), "/");
+  EXPECT_EQ(join_output_path("/", "x"), "/x");
+}
+
+TEST(PathNames, ParentAndLastComponent) {
+  const struct {
+    const char* path;
+    const char* parent;
+  } parents[] = {
+      {"lists/awesome-cooking/README.md", "lists/awesome-cooking"},
+      {"README.md", ""},
+      {"/README.md", "/"},
+      {"//README.md", "/"},
+      {"./README.md", "."},
+      {"a//README.md", "a"},
+      {"a/README.md/", "a"},
+      {"/", ""},
+  };
+  for (const auto& c : parents) EXPECT_EQ(parent_path(c.path), c.parent) << c.path;
+
+  EXPECT_FALSE(last_component("").has_value());
+  const struct {
+    const char* path;
+    ComponentKind kind;
+    const char* text;
+  } lasts[] = {
+      {"a/b", ComponentKind::Normal, "b"},     {"b", ComponentKind::Normal, "b"},
+      {"a/b/", ComponentKind::Normal, "b"},    {".", ComponentKind::CurrentDir, "."},
+      {"a/.", ComponentKind::CurrentDir, "."}, {"..", ComponentKind::ParentDir, ".."},
+      {"/", ComponentKind::RootDir, "/"},      {"///", ComponentKind::RootDir, "/"},
+  };
+  for (const auto& c : lasts) {
+    const auto last = last_component(c.path);
+    ASSERT_TRUE(last.has_value()) << c.path;
+    EXPECT_EQ(last->kind, c.kind) << c.path;
+    EXPECT_EQ(last->text, c.text) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace velmark
