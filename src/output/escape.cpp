@@ -59,12 +59,16 @@ constexpr std::array<Decimal, 256> make_decimals() {
 
 constexpr std::array<Decimal, 256> DECIMALS = make_decimals();
 
-// The opening sequences of one style, gathered on the stack and appended to the
-// output at once: far cheaper than growing the output a byte at a time. The
-// longest opening (two Rgb colours and all 24 attributes) is 148 bytes.
+// The bytes of one piece, gathered on the stack and appended to the output at
+// once: far cheaper than growing the output in many small steps. The longest
+// opening (two Rgb colours and all 24 attributes) is 148 bytes, the longest
+// closing 10; a short text fits in the rest.
+constexpr std::size_t SHORT_PIECE_TEXT = 96;
+
 class SequenceBuffer {
  public:
   void put(std::string_view text) {
+    if (text.empty()) return;  // memcpy must not see the null data of an empty view
     std::memcpy(bytes_.data() + size_, text.data(), text.size());
     size_ += text.size();
   }
@@ -73,7 +77,7 @@ class SequenceBuffer {
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:
-  std::array<char, 160> bytes_;
+  std::array<char, 256> bytes_;
   std::size_t size_ = 0;
 };
 
@@ -124,9 +128,9 @@ std::string color_parameters(ColorRole role, TermColor color) {
 
 unsigned sgr_code(TextAttribute attribute) { return SGR_CODES[static_cast<std::size_t>(attribute)]; }
 
-void write_style_opening(std::string& out, const TextStyle& style) {
-  if (style.empty()) return;
-  SequenceBuffer buffer;
+namespace {
+
+void put_opening(SequenceBuffer& buffer, const TextStyle& style) {
   if (style.background) put_color_sequence(buffer, ColorRole::Background, *style.background);
   if (style.foreground) put_color_sequence(buffer, ColorRole::Foreground, *style.foreground);
   // Only bits 1 to 24 name attributes; the others close the piece but open nothing.
@@ -137,19 +141,42 @@ void write_style_opening(std::string& out, const TextStyle& style) {
     buffer.put_decimal(SGR_CODES[ordinal]);
     buffer.put('m');
   }
+}
+
+void put_closing(SequenceBuffer& buffer, const TextStyle& style) {
+  if (!style.attributes.empty()) {
+    buffer.put("\x1b[0m");  // also clears the colours
+    return;
+  }
+  if (style.background) buffer.put("\x1b[49m");
+  if (style.foreground) buffer.put("\x1b[39m");
+}
+
+}  // namespace
+
+void write_style_opening(std::string& out, const TextStyle& style) {
+  if (style.empty()) return;
+  SequenceBuffer buffer;
+  put_opening(buffer, style);
   out += buffer.view();
 }
 
 void write_style_closing(std::string& out, const TextStyle& style) {
-  if (!style.attributes.empty()) {
-    out += "\x1b[0m";  // also clears the colours
-    return;
-  }
-  if (style.background) out += "\x1b[49m";
-  if (style.foreground) out += "\x1b[39m";
+  if (style.empty()) return;
+  SequenceBuffer buffer;
+  put_closing(buffer, style);
+  out += buffer.view();
 }
 
 void write_styled_piece(std::string& out, const StyledPiece& piece) {
+  if (piece.text.size() <= SHORT_PIECE_TEXT && !may_hold_terminal_controls(piece.text)) {
+    SequenceBuffer buffer;
+    put_opening(buffer, piece.style);
+    buffer.put(piece.text);
+    put_closing(buffer, piece.style);
+    out += buffer.view();
+    return;
+  }
   write_style_opening(out, piece.style);
   append_without_terminal_controls(out, piece.text);
   write_style_closing(out, piece.style);

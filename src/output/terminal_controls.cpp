@@ -25,13 +25,9 @@ void append_without_terminal_controls(std::string& out, std::string_view text) {
   if (text.empty()) return;  // memchr must not see the null data of an empty view
   // Most span texts are a few words long; one pass over their bytes beats two
   // memchr calls. Longer texts take the memchr road below.
-  if (text.size() <= SHORT_TEXT) {
-    bool clean = true;
-    for (char c : text) clean &= c != static_cast<char>(ESC) && c != static_cast<char>(C1_LEAD);
-    if (clean) {
-      out += text;
-      return;
-    }
+  if (text.size() <= SHORT_TEXT && !may_hold_terminal_controls(text)) {
+    out += text;
+    return;
   }
   const char* from = text.data();
   const char* const end = from + text.size();

@@ -17,4 +17,12 @@ namespace velmark {
 // (the byte pairs C2 80 to C2 9F).
 void append_without_terminal_controls(std::string& out, std::string_view text);
 
+// False when `text` certainly holds no ESC and no C1 control, so that it can be
+// copied as it is. Meant for short texts: it looks at every byte.
+[[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
+  bool found = false;
+  for (char c : text) found |= c == '\x1b' || c == '\xc2';
+  return found;
+}
+
 }  // namespace velmark

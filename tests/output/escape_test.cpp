@@ -140,6 +140,13 @@ TEST(WriteStyledPiece, RepeatedPieceIsOneSequencePair) {
   EXPECT_EQ(out, esc("ESC[38;5;12mESC[39m"));
 }
 
+TEST(WriteStyledPiece, LongTextsAreWrittenWhole) {
+  const std::string text(1000, 'w');
+  const TextStyle style{TermColor::Cyan, TermColor::Red, {TextAttribute::Bold}};
+  EXPECT_EQ(written(text, style), esc("ESC[48;5;9mESC[38;5;14mESC[1m") + text + esc("ESC[0m"));
+  EXPECT_EQ(written(text + "\x1b", {}), text);
+}
+
 TEST(WriteStyledPiece, DropsTerminalControlsFromTheTextOnly) {
   EXPECT_EQ(written("a\x1b]0;title\x07z", {TermColor::Blue, std::nullopt, {}}),
             esc("ESC[38;5;12ma]0;title\x07zESC[39m"));
