@@ -11,6 +11,24 @@ namespace {
 
 constexpr std::size_t MIN_WRAP_WIDTH = 3;
 
+// One character's length, columns and white-space property. ASCII, nearly all of a
+// README, is answered here without decoding or a table look-up.
+struct MeasuredChar {
+  std::size_t length;
+  std::size_t width;
+  bool white_space;
+};
+
+MeasuredChar measure_char(std::string_view text, std::size_t pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    const bool printable = byte >= 0x20 && byte != 0x7F;
+    return {1, printable ? 1U : 0U, byte == ' ' || (byte >= '\t' && byte <= '\r')};
+  }
+  const DecodedChar c = decode_utf8(text, pos);
+  return {c.length, static_cast<std::size_t>(codepoint_width(c.value)), is_white_space(c.value)};
+}
+
 // Calls emit(const WrapToken&) for every token of `spans`, in order. Shared by
 // split_tokens and the breaking loop, which consumes tokens as they come so that a
 // huge word never needs a token list of its own.
@@ -22,9 +40,9 @@ void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& e
     WrapToken token;
     bool open = false;
     for (std::size_t pos = 0; pos < text.size();) {
-      const DecodedChar c = decode_utf8(text, pos);
-      const auto width = static_cast<std::size_t>(codepoint_width(c.value));
-      const bool blank = !span.code && is_white_space(c.value);
+      const MeasuredChar c = measure_char(text, pos);
+      const std::size_t width = c.width;
+      const bool blank = !span.code && c.white_space;
       if (open && token.blank == blank && token.width + width <= max_width) {
         token.width += width;
         token.end = pos + c.length;
@@ -64,10 +82,11 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width,
   return true;
 }
 
-void append_token(LaidOutSpanLine& piece, const Span& span, const WrapToken& token) {
+void append_token(std::vector<Span>& spans, LaidOutSpanLine& piece, const Span& span,
+                  const WrapToken& token) {
   Span part = span;
   part.text = span.text.substr(token.start, token.end - token.start);
-  piece.spans.push_back(part);
+  spans.push_back(part);
   piece.visible_width += token.width;
 }
 
@@ -90,20 +109,28 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   const LineKind follow_kind = continuation_kind(line.kind);
   const std::size_t follow = follow_prefix(line.kind);
 
+  // The current piece's spans gather in one reused buffer, so that each piece
+  // allocates its span list once, at its exact size.
+  std::vector<Span> spans;
   LaidOutSpanLine current{{}, line.kind, line.justification, first};
+  const auto close_piece = [&] {
+    current.spans.assign(spans.begin(), spans.end());
+    spans.clear();
+    pieces.push_back(std::move(current));
+  };
   for_each_token(line.spans, max_token_width, [&](const WrapToken& token) {
     const Span& span = line.spans[token.span];
     if (current.visible_width + token.width <= width) {
-      append_token(current, span, token);
+      append_token(spans, current, span, token);
     } else if (!token.blank) {
       // The token that overflows opens the next piece whatever its width; a blank
       // one that overflows is the break itself and is dropped.
-      pieces.push_back(std::move(current));
+      close_piece();
       current = LaidOutSpanLine{{}, follow_kind, line.justification, follow};
-      append_token(current, span, token);
+      append_token(spans, current, span, token);
     }
   });
-  pieces.push_back(std::move(current));
+  close_piece();
   return pieces;
 }
 

@@ -1,0 +1,103 @@
+// Throughput of layout on a large list document, the shape most READMEs converted in
+// bulk have: headers, long runs of list items with bold names and descriptions (the
+// lines wrapping works hardest on), a table now and then.
+//
+//   LayOutText     the whole layout at a given width (the parsed document is copied
+//                  outside the timing, since layout consumes it)
+//   WrapLongLine   wrap_span_line alone on one long paragraph line
+//   FixLongTable   fix_tables alone on a table whose every row wraps
+//
+// "bytes_per_second" counts source bytes laid out.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "layout/layout.h"
+#include "layout/tables.h"
+#include "layout/wrap.h"
+#include "markdown/parse.h"
+#include "output/style.h"
+
+#if __has_include("list_document.h")
+#include "list_document.h"
+#define VELMARK_HAVE_LIST_DOCUMENT 1
+#endif
+
+namespace velmark {
+namespace {
+
+std::string list_document(std::size_t approx_bytes) {
+#ifdef VELMARK_HAVE_LIST_DOCUMENT
+  return make_list_document(approx_bytes);
+#else
+  std::string text = "# Awesome things\n\nAn *introduction* with `code` and **bold** words.\n\n";
+  for (std::size_t section = 0; text.size() < approx_bytes; ++section) {
+    text += "## Section " + std::to_string(section) + "\n\n";
+    for (int item = 0; item < 40; ++item) {
+      text += "* **project-" + std::to_string(item) +
+              "** (https://example.org/some/project/path) - A description of what the project does, "
+              "with *emphasis*, `inline code` and enough words to need wrapping at eighty columns.\n";
+      if (item % 8 == 7) text += "  * a nested item adding a ~~little~~ detail\n";
+    }
+    text += "\n| Name | Stars | Notes |\n|:-----|------:|:-----:|\n";
+    for (int row = 0; row < 5; ++row) text += "| row " + std::to_string(row) + " | 1234 | some **notes** |\n";
+    text += "\n```\ncode line one\ncode line two is longer\n```\n\n---\n\n";
+  }
+  return text;
+#endif
+}
+
+void LayOutText(benchmark::State& state) {
+  const std::string source = list_document(static_cast<std::size_t>(state.range(0)));
+  const auto width = static_cast<std::size_t>(state.range(1));
+  const MdText parsed = parse_markdown(source);
+  const StyleSet style_set = program_style_set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    MdText document = parsed;
+    state.ResumeTiming();
+    LaidOutText text = lay_out_text(style_set, std::move(document), width);
+    benchmark::DoNotOptimize(text.lines.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(LayOutText)
+    ->Args({1 << 20, 80})
+    ->Args({8 << 20, 80})
+    ->Args({1 << 20, 40})
+    ->Unit(benchmark::kMillisecond);
+
+void WrapLongLine(benchmark::State& state) {
+  std::string text;
+  while (text.size() < 1 << 20) text += "lorem ipsum dolor sit amet ";
+  const LaidOutSpanLine line = to_laid_out(SpanLine{LineKind::quote(), {{text}}});
+  for (auto _ : state) {
+    WrapResult pieces = wrap_span_line(line, 80);
+    benchmark::DoNotOptimize(&pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(WrapLongLine)->Unit(benchmark::kMillisecond);
+
+void FixLongTable(benchmark::State& state) {
+  std::string source = "| Name | Description |\n|---|:--|\n";
+  while (source.size() < 1 << 20) source += "| name | a cell long enough to wrap in a narrow column |\n";
+  const MdText parsed = parse_markdown(source);
+  const StyleSet style_set = program_style_set();
+  for (auto _ : state) {
+    state.PauseTiming();
+    MdText document = parsed;
+    state.ResumeTiming();
+    LaidOutText text = lay_out_text(style_set, std::move(document), 30);
+    benchmark::DoNotOptimize(text.lines.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(FixLongTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmark
+
+BENCHMARK_MAIN();
