@@ -18,6 +18,11 @@
 #include "output/style.h"
 #include "output/writer.h"
 
+#if __has_include("list_document.h")
+#include "list_document.h"
+#define VELMARK_HAVE_LIST_DOCUMENT 1
+#endif
+
 namespace velmark {
 namespace {
 
@@ -25,6 +30,9 @@ constexpr std::size_t DOCUMENT_BYTES = 1 << 20;
 constexpr std::size_t FIXED_WIDTH = 80;
 
 std::string list_document(std::size_t approx_bytes) {
+#ifdef VELMARK_HAVE_LIST_DOCUMENT
+  return make_list_document(approx_bytes);
+#else
   std::string text = "# A list of things\n\nSome *introduction* with `code` and **bold** words.\n\n";
   for (std::size_t section = 0; text.size() < approx_bytes; ++section) {
     text += "## Section " + std::to_string(section) + "\n\n";
@@ -39,6 +47,7 @@ std::string list_document(std::size_t approx_bytes) {
     text += "\n```\ncode line one\ncode line two is longer\n```\n\n---\n\n";
   }
   return text;
+#endif
 }
 
 void report(benchmark::State& state, std::size_t input_bytes, std::size_t output_bytes) {
