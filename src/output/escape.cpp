@@ -183,8 +183,16 @@ void write_styled_piece(std::string& out, const StyledPiece& piece) {
 }
 
 void write_styled_piece(std::string& out, const RepeatedPiece& piece) {
-  write_style_opening(out, piece.style);
   const std::string_view unit = piece.unit.view();
+  if (piece.count * unit.size() <= SHORT_PIECE_TEXT) {
+    SequenceBuffer buffer;
+    put_opening(buffer, piece.style);
+    for (std::size_t i = 0; i < piece.count; ++i) buffer.put(unit);
+    put_closing(buffer, piece.style);
+    out += buffer.view();
+    return;
+  }
+  write_style_opening(out, piece.style);
   if (unit.size() == 1) {
     out.append(piece.count, unit.front());
   } else {

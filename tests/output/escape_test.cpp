@@ -138,6 +138,12 @@ TEST(WriteStyledPiece, RepeatedPieceIsOneSequencePair) {
   out.clear();
   write_styled_piece(out, RepeatedPiece{encode_utf8(U' '), 0, {TermColor::Blue, std::nullopt, {}}});
   EXPECT_EQ(out, esc("ESC[38;5;12mESC[39m"));
+  out.clear();
+  write_styled_piece(out, RepeatedPiece{encode_utf8(U'\u2015'), 200, {}});
+  write_styled_piece(out, RepeatedPiece{encode_utf8(U' '), 300, {}});
+  std::string expected;
+  for (int i = 0; i < 200; ++i) expected += "\u2015";
+  EXPECT_EQ(out, expected + std::string(300, ' '));
 }
 
 TEST(WriteStyledPiece, LongTextsAreWrittenWhole) {
