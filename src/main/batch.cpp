@@ -23,9 +23,9 @@ constexpr int FATAL_EXIT_STATUS = 101;
 int run_batch(int argc, char** argv) {
   std::unique_ptr<ThreadPool> pool;
   try {
-    pool = expect(ThreadPool::create(available_cpus()), "Failed building the Runtime");
+    pool = must(ThreadPool::create(available_cpus()), "Failed building the Runtime");
     const Args args = Args::parse(argc, argv);
-    expect(create_dir_all(args.output_dir.native()), "Could not create directory");
+    must(create_dir_all(args.output_dir.native()), "Could not create directory");
 
     std::vector<std::future<TaskOutcome>> tasks;
     walk(args.input_dir, [&](WalkEntry entry) {

@@ -49,25 +49,25 @@ void set_thread_report_name(std::string_view name);
 void report_fatal(std::string_view message, const SourceLocation& where);
 
 // Writes one report for the calling thread and throws FatalFailure.
+// The must() overloads below are the usual way in: each failing step calls one.
 [[noreturn]] void fail(std::string_view message, const SourceLocation& where);
 
 // The value of `result`, or a report «context: error» and FatalFailure.
 template <class T>
-T expect(Result<T> result, std::string_view context,
-         const SourceLocation& where = SourceLocation::current()) {
+T must(Result<T> result, std::string_view context, const SourceLocation& where = SourceLocation::current()) {
   if (!result.ok()) fail(std::string(context) + ": " + result.error().debug, where);
   return std::move(result.value());
 }
 
 // The value of `result`, or a report with the standard message for an error result.
 template <class T>
-T unwrap(Result<T> result, const SourceLocation& where = SourceLocation::current()) {
-  return expect(std::move(result), UNEXPECTED_ERROR_MESSAGE, where);
+T must(Result<T> result, const SourceLocation& where = SourceLocation::current()) {
+  return must(std::move(result), UNEXPECTED_ERROR_MESSAGE, where);
 }
 
 // The value held by `value`, or a report with the standard message for a missing value.
 template <class T>
-T unwrap(std::optional<T> value, const SourceLocation& where = SourceLocation::current()) {
+T must(std::optional<T> value, const SourceLocation& where = SourceLocation::current()) {
   if (!value) fail(MISSING_VALUE_MESSAGE, where);
   return std::move(*value);
 }

@@ -22,17 +22,17 @@ std::optional<std::string_view> utf8_text(std::string_view text) {
 }  // namespace
 
 void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir) {
-  const std::string text = unwrap(read_text_file(entry.path.native()));
+  const std::string text = must(read_text_file(entry.path.native()));
   const std::string simplified = rewrite_brackets(remove_html(text));
   const std::string rendered = render(simplified);
   write_file(output_dir, entry, rendered);
 }
 
 void write_file(const std::filesystem::path& output_dir, const WalkEntry& entry, std::string_view text) {
-  const PathComponent parent = unwrap(last_component(parent_path(entry.path.native())));
-  const std::string_view parent_name = unwrap(utf8_text(parent.text));
+  const PathComponent parent = must(last_component(parent_path(entry.path.native())));
+  const std::string_view parent_name = must(utf8_text(parent.text));
   const std::string target = join_output_path(output_dir.native(), output_name(parent_name));
-  expect(replace_file(target, text), "Error writing file!");
+  must(replace_file(target, text), "Error writing file!");
 }
 
 }  // namespace velmark

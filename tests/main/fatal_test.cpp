@@ -42,11 +42,11 @@ TEST(Fatal, HeadingNamesThreadAndProjectRelativeLocation) {
 TEST(Fatal, ReportsInThreeParts) {
   ::unsetenv("VELMARK_BACKTRACE");
   const std::string err = captured_stderr([] {
-    EXPECT_THROW(expect(Result<int>(os_error(28)), "Error writing file!"), FatalFailure);
-    EXPECT_THROW(unwrap(Result<int>(custom_error("InvalidData", "bad"))), FatalFailure);
-    EXPECT_THROW(unwrap(std::optional<int>()), FatalFailure);
-    EXPECT_EQ(unwrap(std::optional<int>(7)), 7);
-    EXPECT_EQ(expect(Result<int>(8), "unused"), 8);
+    EXPECT_THROW(must(Result<int>(os_error(28)), "Error writing file!"), FatalFailure);
+    EXPECT_THROW(must(Result<int>(custom_error("InvalidData", "bad"))), FatalFailure);
+    EXPECT_THROW(must(std::optional<int>()), FatalFailure);
+    EXPECT_EQ(must(std::optional<int>(7)), 7);
+    EXPECT_EQ(must(Result<int>(8), "unused"), 8);
   });
   const std::string heading = "thread 'main' failed at tests/main/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
   // The note line comes with the first report of the process only.
