@@ -1,5 +1,6 @@
 #include "layout/wrap.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +30,12 @@ MeasuredChar measure_char(std::string_view text, std::size_t pos) {
   return {c.length, static_cast<std::size_t>(codepoint_width(c.value)), is_white_space(c.value)};
 }
 
+// A one-column ASCII character that is never blank: a space counts only inside code.
+bool is_visible_ascii(char byte, bool code) {
+  const auto b = static_cast<unsigned char>(byte);
+  return (b > 0x20 && b < 0x7F) || (code && b == 0x20);
+}
+
 // Calls emit(const WrapToken&) for every token of `spans`, in order. Shared by
 // split_tokens and the breaking loop, which consumes tokens as they come so that a
 // huge word never needs a token list of its own.
@@ -52,6 +59,16 @@ void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& e
         open = true;
       }
       pos += c.length;
+      // The same rule, unrolled for a run of visible ASCII that is not white space:
+      // one column each, never blank, so it extends a non-blank token while it fits.
+      if (!token.blank) {
+        // A lone wide character can already exceed the maximum.
+        const std::size_t room = token.width < max_width ? max_width - token.width : 0;
+        const std::size_t run_end = pos + std::min(room, text.size() - pos);
+        while (pos < run_end && is_visible_ascii(text[pos], span.code)) ++pos;
+        token.width += pos - token.end;
+        token.end = pos;
+      }
     }
     if (open) emit(std::as_const(token));
   }

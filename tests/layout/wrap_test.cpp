@@ -222,6 +222,15 @@ TEST(SplitTokens, SmallMaximaAndWideCharacters) {
   const std::vector<Span> ideographs = {plain("\u4E00\u4E00")};
   EXPECT_THAT(split_tokens(ideographs, 1),
               ::testing::ElementsAre(WrapToken{2, 0, 3, 0, false}, WrapToken{2, 3, 6, 0, false}));
+  // ASCII after an over-wide character still starts tokens of its own.
+  const std::vector<Span> mixed = {plain("\u4E00ab"), code("c d  ")};
+  EXPECT_THAT(split_tokens(mixed, 1),
+              ::testing::ElementsAre(WrapToken{2, 0, 3, 0, false}, WrapToken{1, 3, 4, 0, false},
+                                     WrapToken{1, 4, 5, 0, false}, WrapToken{1, 0, 1, 1, false},
+                                     WrapToken{1, 1, 2, 1, false}, WrapToken{1, 2, 3, 1, false},
+                                     WrapToken{1, 3, 4, 1, false}, WrapToken{1, 4, 5, 1, false}));
+  EXPECT_THAT(split_tokens(std::vector<Span>{code("c d  ")}, 3),
+              ::testing::ElementsAre(WrapToken{3, 0, 3, 0, false}, WrapToken{2, 3, 5, 0, false}));
   const std::vector<Span> letters = {plain("abc")};
   EXPECT_EQ(split_tokens(letters, 0).size(), 3U);
   EXPECT_THAT(split_tokens(letters, NO_TOKEN_LIMIT), ::testing::ElementsAre(WrapToken{3, 0, 3, 0, false}));
