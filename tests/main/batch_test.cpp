@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -74,6 +75,11 @@ class BatchRun : public ::testing::Test {
  protected:
   VelmarkRun run(const std::vector<std::string>& args, VelmarkRunOptions options = {}) {
     options.working_dir = dir.path();
+    // Reports are checked for the note line, which a backtrace setting of the caller would replace.
+    const bool sets_backtrace =
+        std::any_of(options.environment.begin(), options.environment.end(),
+                    [](const auto& change) { return change.first == "VELMARK_BACKTRACE"; });
+    if (!sets_backtrace) options.environment.emplace_back("VELMARK_BACKTRACE", std::nullopt);
     return run_velmark(args, options);
   }
   fs::path at(const std::string& relative) const { return dir.path() / relative; }
