@@ -168,6 +168,7 @@ TEST(RenderWidth, ConcurrentQueriesEachGetTheWidth) {
   std::string expected;
   for (int i = 0; i < 40; ++i) expected += "83 ";
   EXPECT_EQ(result.report, expected);
+  EXPECT_EQ(result.error_output, "");  // a sanitizer report from the child would land here
 }
 
 TEST(ReadTputNumber, GivesNothingWhenTputCannotStart) {
