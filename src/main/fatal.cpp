@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
@@ -65,6 +66,9 @@ void report_fatal(std::string_view message, const SourceLocation& where) {
     report += "=1 in the environment to show a backtrace\n";
   }
   first_report_written = true;
+  // Standard error may be a pipe whose reader is gone (`velmark lists 2>&1 | head -1`);
+  // SIGPIPE would then kill the process and every conversion still running with it.
+  std::signal(SIGPIPE, SIG_IGN);
   write_all(STDERR_FILENO, report);
   if (with_backtrace) {
     void* frames[MAX_BACKTRACE_FRAMES];

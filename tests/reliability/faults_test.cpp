@@ -3,6 +3,7 @@
 // failing conversion reports itself and nothing else is lost: the other READMEs are
 // converted, no temporary file is left behind and no output file is partial.
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,36 @@ TEST(Faults, OutputDirectoryThatIsAFileStopsTheRun) {
   const VelmarkRun below = run_velmark({"in", "-o", "out/sub"}, tree.options());
   EXPECT_EQ(below.status, 101);
   EXPECT_THAT(below.err, HasSubstr("Could not create directory: Os { code: 20, kind: NotADirectory"));
+}
+
+TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  for (const char* name : {"fifo1", "fifo2"}) {
+    fs::create_directories(tree.input() / name);
+    ASSERT_EQ(::mkfifo((tree.input() / name / "README.md").c_str(), 0644), 0);
+  }
+  std::string binary = VELMARK_BINARY;
+  std::vector<std::string> words = {binary, "in", "-o", "out"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  test_terminal::ChildSetup setup = test_terminal::detached(test_terminal::path_with_prefix(tree.tools()));
+  setup.working_dir = tree.root();
+
+  // As `velmark in 2>&1 | head -1` once head has gone: standard error is a pipe
+  // without a reader, and SIGPIPE has its default action, as a shell leaves it.
+  const test_terminal::ChildResult child = test_terminal::run_child(setup, [&]() -> std::string {
+    int fds[2];
+    if (::pipe(fds) != 0) ::_exit(126);
+    ::close(fds[0]);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  });
+  EXPECT_EQ(child.exit_status, 0);
+  expect_good_outputs(tree);
 }
 
 // A fake "tput" that, on its first run, removes `victim` and then reports a width.
