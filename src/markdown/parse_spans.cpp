@@ -32,6 +32,9 @@ class SpanCutter {
 
   void emit(std::size_t end, std::size_t swallowed) {
     if (end > scanner_.pos) {
+      // Most styled lines hold a few spans; starting at four saves the first
+      // regrowths without costing plain one-span lines more than one allocation.
+      if (spans_.empty()) spans_.reserve(4);
       spans_.push_back(Span{scanner_.line.substr(scanner_.pos, end - scanner_.pos), scanner_.bold,
                             scanner_.italic, scanner_.code, scanner_.strikeout});
     }
