@@ -13,8 +13,6 @@
 namespace velmark {
 namespace {
 
-constexpr std::size_t MIN_WRAP_WIDTH = 3;
-
 // Any line but a fence line.
 LaidOutLine convert_line(MdLine line) {
   return std::visit(

@@ -9,6 +9,9 @@
 namespace velmark {
 namespace {
 
+// Cell wrapping relies on this: no column is too narrow to wrap into.
+static_assert(MIN_COLUMN_WIDTH >= MIN_WRAP_WIDTH);
+
 // The first fitting pass never narrows a column below this width.
 constexpr std::size_t AVERAGE_PASS_FLOOR = 4;
 // A column takes part in the first pass only from this width on.

@@ -10,8 +10,6 @@
 namespace velmark {
 namespace {
 
-constexpr std::size_t MIN_WRAP_WIDTH = 3;
-
 // One character's length, columns and white-space property. ASCII, nearly all of a
 // README, is answered here without decoding or a table look-up.
 struct MeasuredChar {

@@ -34,7 +34,10 @@ struct WrapToken {
 // span ends.
 inline constexpr std::size_t NO_TOKEN_LIMIT = std::numeric_limits<std::size_t>::max();
 
-// The failure of wrap_span_line: the room asked for is below 3 columns.
+// The narrowest room wrap_span_line accepts.
+inline constexpr std::size_t MIN_WRAP_WIDTH = 3;
+
+// The failure of wrap_span_line: the room asked for is below MIN_WRAP_WIDTH.
 struct WidthTooSmall {
   std::size_t width = 0;
 
