@@ -1,6 +1,7 @@
 #include "output/escape.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -73,7 +74,13 @@ class SequenceBuffer {
     size_ += text.size();
   }
   void put(char c) { bytes_[size_++] = c; }
-  void put_decimal(std::uint8_t value) { put(DECIMALS[value].view()); }
+  // Copies all three digit slots, a fixed-size copy the compiler inlines, and keeps
+  // only the digits; the slack is overwritten by whatever comes next.
+  void put_decimal(std::uint8_t value) {
+    const Decimal& decimal = DECIMALS[value];
+    std::memcpy(bytes_.data() + size_, decimal.digits.data(), decimal.digits.size());
+    size_ += decimal.length;
+  }
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:
@@ -134,9 +141,9 @@ void put_opening(SequenceBuffer& buffer, const TextStyle& style) {
   if (style.background) put_color_sequence(buffer, ColorRole::Background, *style.background);
   if (style.foreground) put_color_sequence(buffer, ColorRole::Foreground, *style.foreground);
   // Only bits 1 to 24 name attributes; the others close the piece but open nothing.
-  for (std::uint32_t bits = style.attributes.bits >> 1, ordinal = 0;
-       bits != 0 && ordinal < TEXT_ATTRIBUTE_COUNT; bits >>= 1, ++ordinal) {
-    if ((bits & 1u) == 0) continue;
+  constexpr std::uint32_t ATTRIBUTE_BITS = ((std::uint32_t{1} << TEXT_ATTRIBUTE_COUNT) - 1) << 1;
+  for (std::uint32_t bits = style.attributes.bits & ATTRIBUTE_BITS; bits != 0; bits &= bits - 1) {
+    const auto ordinal = static_cast<unsigned>(std::countr_zero(bits)) - 1;
     buffer.put("\x1b[");
     buffer.put_decimal(SGR_CODES[ordinal]);
     buffer.put('m');

@@ -8,6 +8,8 @@
 // layout. Every other character, tab and carriage return included, is kept.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,12 +19,23 @@ namespace velmark {
 // (the byte pairs C2 80 to C2 9F).
 void append_without_terminal_controls(std::string& out, std::string_view text);
 
-// False when `text` certainly holds no ESC and no C1 control, so that it can be
-// copied as it is. Meant for short texts: it looks at every byte.
+// False when `text` holds no ESC byte and no C2 byte (the lead byte of every C1
+// control), so that it can be copied as it is. Looks at eight bytes at a time.
 [[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
-  bool found = false;
-  for (char c : text) found |= c == '\x1b' || c == '\xc2';
-  return found;
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+  // Nonzero exactly when some byte of `word` is zero.
+  const auto has_zero_byte = [](std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (has_zero_byte(word ^ (ONES * 0x1B)) || has_zero_byte(word ^ (ONES * 0xC2))) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\x1b' || text[i] == '\xc2') return true;
+  }
+  return false;
 }
 
 }  // namespace velmark

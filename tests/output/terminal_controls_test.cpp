@@ -47,6 +47,26 @@ TEST(AppendWithoutTerminalControls, LongTextsLikeShortOnes) {
   EXPECT_EQ(filtered(input), "<" + filler + filler + "\xc2\xa0[0m" + filler + "\xc2");
 }
 
+// The quick check must see ESC and C2 at every offset of its eight-byte words, and
+// must not mistake neighbouring byte values for them.
+TEST(MayHoldTerminalControls, FindsTheBytesAtEveryPosition) {
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char byte : {'\x1b', '\xc2'}) {
+        std::string text(length, 'a');
+        text[at] = byte;
+        EXPECT_TRUE(may_hold_terminal_controls(text)) << length << " " << at;
+      }
+      for (char near : {'\x1a', '\x1c', '\xc1', '\xc3', '\x9b', '\x3b'}) {
+        std::string text(length, '\x01');
+        text[at] = near;
+        EXPECT_FALSE(may_hold_terminal_controls(text)) << length << " " << at;
+      }
+    }
+  }
+  EXPECT_FALSE(may_hold_terminal_controls(""));
+}
+
 TEST(AppendWithoutTerminalControls, AppendsToWhatIsThere) {
   std::string out = "\x1b[1m";
   append_without_terminal_controls(out,
