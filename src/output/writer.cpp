@@ -1,9 +1,12 @@
 #include "output/writer.h"
 
+#include <array>
 #include <cassert>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+
+#include "output/terminal_controls.h"
 
 namespace velmark {
 
@@ -33,7 +36,6 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
   return {"\u2514", "\u2534", "\u2518"};  // └ ┴ ┘
 }
 
-RepeatedPiece spaces(std::size_t count, const TextStyle& style) { return {encode_utf8(U' '), count, style}; }
 
 void write_glyph(std::string& out, const StyledGlyph& glyph) {
   write_styled_piece(out, repeat_glyph(glyph, 1));
@@ -56,25 +58,130 @@ std::size_t outer_left_fill(std::size_t render_width, std::size_t used_width, Co
   return 0;
 }
 
-void write_table_outer_fill(const StyleSet& style_set, std::string& out, std::size_t render_width,
-                            std::size_t used_width) {
-  const std::size_t fill = outer_left_fill(render_width, used_width, style_set.table_border.alignment);
-  if (fill != 0) write_styled_piece(out, spaces(fill, style_set.paragraph.text_style));
+// The escape sequences of the styles a text is written in, encoded once per text
+// instead of once per piece: a style's opening and closing depend on the style
+// alone, and a document writes a handful of styles over and over.
+struct Sequences {
+  std::string opening;
+  std::string closing;
+};
+
+Sequences encode(const TextStyle& style) {
+  Sequences sequences;
+  write_style_opening(sequences.opening, style);
+  write_style_closing(sequences.closing, style);
+  return sequences;
 }
 
-void write_prefix(const StyleSet& style_set, std::string& out, LineKind kind) {
-  const TextStyle& blank = style_set.paragraph.text_style;
+std::string encode_piece(const StyledGlyph& glyph) {
+  std::string bytes;
+  write_styled_piece(bytes, repeat_glyph(glyph, 1));
+  return bytes;
+}
+
+// The span flags as an index: italic, strikeout, bold and inline code.
+constexpr std::size_t FLAG_COMBINATIONS = 16;
+
+std::size_t flag_index(const Span& span) {
+  return std::size_t{span.italic} | std::size_t{span.strikeout} << 1 | std::size_t{span.bold} << 2 |
+         std::size_t{span.code} << 3;
+}
+
+class EncodedStyles {
+ public:
+  explicit EncodedStyles(const StyleSet& style_set)
+      : style_set_(style_set),
+        blank_(encode(style_set.paragraph.text_style)),
+        border_(encode(style_set.table_border.text_style)),
+        bullet_(encode_piece(style_set.bullet)),
+        quote_mark_(encode_piece(style_set.quote_mark)),
+        blank_piece_(blank_.opening + ' ' + blank_.closing) {}
+
+  // The sequences of a span of `line` (one of the style set's line styles).
+  const Sequences& span(const LineStyle& line, const Span& span) {
+    if (span.text == ELLIPSIS) {
+      if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
+      return *ellipsis_;
+    }
+    std::optional<Sequences>& entry = spans_[line_index(line) * FLAG_COMBINATIONS + flag_index(span)];
+    if (!entry) entry = encode(span_style(style_set_, line, span));
+    return *entry;
+  }
+
+  // The sequences of a line style's own text style, for its fills.
+  const Sequences& line(const LineStyle& line) {
+    std::optional<Sequences>& entry = lines_[line_index(line)];
+    if (!entry) entry = encode(line.text_style);
+    return *entry;
+  }
+
+  const Sequences& blank() const { return blank_; }
+  const Sequences& border() const { return border_; }
+  std::string_view bullet() const { return bullet_; }
+  std::string_view quote_mark() const { return quote_mark_; }
+  std::string_view blank_piece() const { return blank_piece_; }
+
+ private:
+  // Paragraph 0, code block 1, header levels 2 to 9, the table border 10.
+  static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
+
+  std::size_t line_index(const LineStyle& line) const {
+    if (&line == &style_set_.code_block) return 1;
+    if (&line == &style_set_.table_border) return LINE_STYLES - 1;
+    const LineStyle* first_header = &style_set_.headers[1];
+    if (&line >= first_header && &line < first_header + HeaderStyles::LEVELS) {
+      return 2 + static_cast<std::size_t>(&line - first_header);
+    }
+    return 0;  // the paragraph style, which list items and quotes share
+  }
+
+  const StyleSet& style_set_;
+  Sequences blank_;
+  Sequences border_;
+  std::string bullet_;
+  std::string quote_mark_;
+  std::string blank_piece_;
+  std::optional<Sequences> ellipsis_;
+  std::array<std::optional<Sequences>, LINE_STYLES * FLAG_COMBINATIONS> spans_;
+  std::array<std::optional<Sequences>, LINE_STYLES> lines_;
+};
+
+// A piece of document text: the same bytes write_styled_piece gives.
+void put_text_piece(std::string& out, const Sequences& sequences, std::string_view text) {
+  out += sequences.opening;
+  if (may_hold_terminal_controls(text)) {
+    append_without_terminal_controls(out, text);
+  } else {
+    out += text;
+  }
+  out += sequences.closing;
+}
+
+void put_fill(std::string& out, const Sequences& sequences, std::size_t columns) {
+  out += sequences.opening;
+  out.append(columns, ' ');
+  out += sequences.closing;
+}
+
+void write_table_outer_fill(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                            std::size_t render_width, std::size_t used_width) {
+  const std::size_t fill = outer_left_fill(render_width, used_width, style_set.table_border.alignment);
+  if (fill != 0) put_fill(out, styles.blank(), fill);
+}
+
+void write_prefix(EncodedStyles& styles, std::string& out, LineKind kind) {
   if (kind.tag == LineKind::ListItem) {
-    for (std::size_t i = 0; i < kind.depth(); ++i) write_styled_piece(out, spaces(1, blank));
-    write_glyph(out, style_set.bullet);
-    write_styled_piece(out, spaces(1, blank));
+    for (std::size_t i = 0; i < kind.depth(); ++i) out += styles.blank_piece();
+    out += styles.bullet();
+    out += styles.blank_piece();
   } else if (kind.tag == LineKind::Quote) {
-    write_glyph(out, style_set.quote_mark);
-    write_styled_piece(out, spaces(1, blank));
+    out += styles.quote_mark();
+    out += styles.blank_piece();
   }
 }
 
-void write_span(const StyleSet& style_set, std::string& out, const LineStyle& style, const Span& span) {
+void write_span(const StyleSet& style_set, EncodedStyles& styles, std::string& out, const LineStyle& style,
+                const Span& span) {
   if (!style_set.glyph_replacements.empty()) {
     const auto replacement = style_set.glyph_replacements.find(span);
     if (replacement != style_set.glyph_replacements.end()) {
@@ -82,29 +189,31 @@ void write_span(const StyleSet& style_set, std::string& out, const LineStyle& st
       return;
     }
   }
-  write_styled_piece(out, StyledPiece{span.text, span_style(style_set, style, span)});
+  put_text_piece(out, styles.span(style, span), span.text);
 }
 
-void write_table_row(const StyleSet& style_set, std::string& out, const LaidOutTableRow& row,
-                     std::size_t render_width) {
+void write_span_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                     const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
+
+void write_table_row(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                     const LaidOutTableRow& row, std::size_t render_width) {
   std::size_t used_width = row.cells.size() + 1;
   for (const LaidOutSpanLine& cell : row.cells) {
     used_width += cell.justification ? cell.justification->width : cell.visible_width;
   }
-  write_table_outer_fill(style_set, out, render_width, used_width);
-  const TextStyle& border = style_set.table_border.text_style;
+  write_table_outer_fill(style_set, styles, out, render_width, used_width);
   for (const LaidOutSpanLine& cell : row.cells) {
-    write_styled_piece(out, StyledPiece{VERTICAL, border});
-    write_span_line(style_set, out, cell, std::nullopt);
+    put_text_piece(out, styles.border(), VERTICAL);
+    write_span_line(style_set, styles, out, cell, std::nullopt);
   }
-  write_styled_piece(out, StyledPiece{VERTICAL, border});
+  put_text_piece(out, styles.border(), VERTICAL);
 }
 
-void write_table_rule(const StyleSet& style_set, std::string& out, const LaidOutTableRule& rule,
-                      std::size_t render_width) {
+void write_table_rule(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                      const LaidOutTableRule& rule, std::size_t render_width) {
   std::size_t used_width = rule.widths.size() + 1;
   for (std::size_t width : rule.widths) used_width += width;
-  write_table_outer_fill(style_set, out, render_width, used_width);
+  write_table_outer_fill(style_set, styles, out, render_width, used_width);
   const TextStyle& border = style_set.table_border.text_style;
   const RuleGlyphs glyphs = rule_glyphs(rule.position);
   write_styled_piece(out, StyledPiece{glyphs.left, border});
@@ -179,8 +288,10 @@ RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n) {
   return {encode_utf8(styled_glyph.glyph), n, styled_glyph.style};
 }
 
-void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
-                     std::optional<std::size_t> render_width) {
+namespace {
+
+void write_span_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                     const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
   const LineStyle& style = line_style(style_set, span_line.kind);
 
   std::size_t used_width = span_line.visible_width;
@@ -208,24 +319,24 @@ void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutS
   const std::size_t outer_left =
       render_width ? outer_left_fill(*render_width, used_width, style.alignment) : 0;
 
-  if (outer_left != 0) write_styled_piece(out, spaces(outer_left, style_set.paragraph.text_style));
-  if (inner_left != 0) write_styled_piece(out, spaces(inner_left, style.text_style));
-  write_prefix(style_set, out, span_line.kind);
-  for (const Span& span : span_line.spans) write_span(style_set, out, style, span);
-  if (inner_right != 0) write_styled_piece(out, spaces(inner_right, style.text_style));
+  if (outer_left != 0) put_fill(out, styles.blank(), outer_left);
+  if (inner_left != 0) put_fill(out, styles.line(style), inner_left);
+  write_prefix(styles, out, span_line.kind);
+  for (const Span& span : span_line.spans) write_span(style_set, styles, out, style, span);
+  if (inner_right != 0) put_fill(out, styles.line(style), inner_right);
 }
 
-void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
-                         std::size_t render_width) {
+void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+                         const LaidOutLine& line, std::size_t render_width) {
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, LaidOutSpanLine>) {
-          write_span_line(style_set, out, value, render_width);
+          write_span_line(style_set, styles, out, value, render_width);
         } else if constexpr (std::is_same_v<T, LaidOutTableRow>) {
-          write_table_row(style_set, out, value, render_width);
+          write_table_row(style_set, styles, out, value, render_width);
         } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
-          write_table_rule(style_set, out, value, render_width);
+          write_table_rule(style_set, styles, out, value, render_width);
         } else {
           write_styled_piece(out, repeat_glyph(style_set.horizontal_rule, render_width));
         }
@@ -233,11 +344,26 @@ void write_laid_out_line(const StyleSet& style_set, std::string& out, const Laid
       line.value);
 }
 
+}  // namespace
+
+void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
+                     std::optional<std::size_t> render_width) {
+  EncodedStyles styles(style_set);
+  write_span_line(style_set, styles, out, span_line, render_width);
+}
+
+void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
+                         std::size_t render_width) {
+  EncodedStyles styles(style_set);
+  write_laid_out_line(style_set, styles, out, line, render_width);
+}
+
 void write_laid_out_text(const LaidOutText& text, std::string& out) {
   assert(text.style_set != nullptr);
   out.reserve(out.size() + estimate_output_size(text));
+  EncodedStyles styles(*text.style_set);
   for (const LaidOutLine& line : text.lines) {
-    write_laid_out_line(*text.style_set, out, line, text.render_width);
+    write_laid_out_line(*text.style_set, styles, out, line, text.render_width);
     out.push_back('\n');
   }
 }
