@@ -51,10 +51,16 @@ $warnings"
 ok "groff -man -Tutf8 -ww doc/velmark.1"
 
 step "Release build and Debian package"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_TESTS=OFF >/dev/null
-cmake --build "$build" --target velmark
-rm -rf "$build/packages"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >/dev/null
+log=$tmp/build.log
+if ! {
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_TESTS=OFF &&
+    cmake --build "$build" --target velmark &&
+    rm -rf "$build/packages" &&
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages"
+} >"$log" 2>&1; then
+  cat "$log" >&2
+  fail "building the package"
+fi
 deb=$(ls "$build"/packages/velmark_*.deb)
 ok "built $(basename "$deb")"
 
@@ -114,8 +120,9 @@ done
 /usr/bin/velmark "$input" -o "$tmp/out" </dev/null || fail "velmark exited with status $?"
 for name in "${expected[@]}"; do
   [ -s "$tmp/out/$name" ] || fail "no output file '$name' for the README of that directory"
+  grep -q $'\e\\[' "$tmp/out/$name" || fail "output file '$name' holds no SGR escape sequence"
 done
-ok "${#expected[@]} output files: ${expected[*]}"
+ok "${#expected[@]} styled output files: ${expected[*]}"
 
 step "man page"
 page=$(man -w velmark 2>/dev/null) || fail "man -w velmark finds no page"

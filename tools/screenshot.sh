@@ -13,7 +13,7 @@ build=${1:-build}
 example=${2:-examples/awesome-cooking}
 picture=${3:-docs/velmark.png}
 columns=80
-max_rows=46
+max_rows=60
 
 velmark=$build/velmark
 [ -x "$velmark" ] || {
