@@ -12,45 +12,19 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "layout/layout.h"
 #include "layout/tables.h"
 #include "layout/wrap.h"
+#include "list_document.h"
 #include "markdown/parse.h"
 #include "output/style.h"
-
-#if __has_include("list_document.h")
-#include "list_document.h"
-#define VELMARK_HAVE_LIST_DOCUMENT 1
-#endif
 
 namespace velmark {
 namespace {
 
-std::string list_document(std::size_t approx_bytes) {
-#ifdef VELMARK_HAVE_LIST_DOCUMENT
-  return make_list_document(approx_bytes);
-#else
-  std::string text = "# Awesome things\n\nAn *introduction* with `code` and **bold** words.\n\n";
-  for (std::size_t section = 0; text.size() < approx_bytes; ++section) {
-    text += "## Section " + std::to_string(section) + "\n\n";
-    for (int item = 0; item < 40; ++item) {
-      text += "* **project-" + std::to_string(item) +
-              "** (https://example.org/some/project/path) - A description of what the project does, "
-              "with *emphasis*, `inline code` and enough words to need wrapping at eighty columns.\n";
-      if (item % 8 == 7) text += "  * a nested item adding a ~~little~~ detail\n";
-    }
-    text += "\n| Name | Stars | Notes |\n|:-----|------:|:-----:|\n";
-    for (int row = 0; row < 5; ++row) text += "| row " + std::to_string(row) + " | 1234 | some **notes** |\n";
-    text += "\n```\ncode line one\ncode line two is longer\n```\n\n---\n\n";
-  }
-  return text;
-#endif
-}
-
 void LayOutText(benchmark::State& state) {
-  const std::string source = list_document(static_cast<std::size_t>(state.range(0)));
+  const std::string source = make_list_document(static_cast<std::size_t>(state.range(0)));
   const auto width = static_cast<std::size_t>(state.range(1));
   const MdText parsed = parse_markdown(source);
   const StyleSet style_set = program_style_set();
