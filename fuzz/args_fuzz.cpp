@@ -11,8 +11,6 @@
 // status 2; uncoloured texts hold no escape character.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,17 +19,11 @@
 
 #include "main/args.h"
 #include "main/cli_color.h"
+#include "output_checks.h"
 
 namespace {
 
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "invariant violated: %s\n", what);
-  std::abort();
-}
-
-void check(bool condition, const char* what) {
-  if (!condition) violated(what);
-}
+using velmark::fuzzing::check;
 
 constexpr std::string_view VALUES[] = {"", "0", "1", "dumb", "xterm-256color", "true"};
 

@@ -15,8 +15,6 @@
 //   - the number of lines and the output length stay within the bounds below.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -24,20 +22,13 @@
 #include "main/file_system.h"
 #include "main/simplify.h"
 #include "markdown/parse.h"
-#include "markdown/unicode.h"
+#include "output_checks.h"
 #include "output/style.h"
 #include "output/writer.h"
 
 namespace {
 
-[[noreturn]] void violated(const char* what) {
-  std::fprintf(stderr, "invariant violated: %s\n", what);
-  std::abort();
-}
-
-void check(bool condition, const char* what) {
-  if (!condition) violated(what);
-}
+using velmark::fuzzing::check;
 
 // Small widths are where the layout switches behaviour (0: nothing touched; 1, 2:
 // tables lose their columns, nothing wrapped; 3: wrapping starts; 4 and 5: tables
@@ -94,39 +85,6 @@ std::string with_stand_ins(std::string_view text, bool utf8) {
   return replaced ? out : std::string();
 }
 
-std::string without_stand_ins(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != CONTROL_STAND_IN && c != BLANK_STAND_IN) out += c;
-  }
-  return out;
-}
-
-// The output with every well-formed SGR sequence taken out; aborts on an ESC that
-// does not open one.
-std::string without_sgr(std::string_view text) {
-  std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (text[pos] != '\x1b') {
-      out += text[pos++];
-      continue;
-    }
-    std::size_t end = pos + 1;
-    check(end < text.size() && text[end] == '[', "ESC not followed by [");
-    ++end;
-    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
-    check(end < text.size() && text[end] == 'm' && end > pos + 2, "ESC does not open a well-formed SGR sequence");
-    pos = end + 1;
-  }
-  return out;
-}
-
-std::size_t count_line_feeds(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text) count += c == '\n';
-  return count;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,18 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Rendering rendering = convert(readme, width);
   const std::string& out = rendering.text;
 
-  check(count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
+  check(velmark::fuzzing::count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
 
-  const std::string visible = without_sgr(out);
+  const std::string visible = velmark::fuzzing::without_sgr(out);
   if (utf8) {
     check(velmark::is_well_formed_utf8(out), "output of a UTF-8 document is not UTF-8");
-    for (std::size_t pos = 0; pos < visible.size(); ++pos) check(!is_c1(visible, pos), "C1 control in the output");
+    check(!velmark::fuzzing::has_c1(visible), "C1 control in the output");
   }
 
   const std::string stand_in_document = with_stand_ins(readme, utf8);
   if (!stand_in_document.empty()) {
     const Rendering reference = convert(stand_in_document, width);
-    check(without_stand_ins(out) == without_stand_ins(reference.text), "document ESC or C1 control reaches the output");
+    check(velmark::fuzzing::without_bytes(out, CONTROL_STAND_IN, BLANK_STAND_IN) ==
+              velmark::fuzzing::without_bytes(reference.text, CONTROL_STAND_IN, BLANK_STAND_IN),
+          "document ESC or C1 control reaches the output");
   }
 
   // Line count: a source line (at most n + 1 of them) gives one laid-out line;
