@@ -75,6 +75,12 @@ TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
        UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }"},
       {"dangling link", [](const fs::path& readme) { fs::create_symlink("nowhere", readme); },
        UNEXPECTED + "Os { code: 2, kind: NotFound"},
+      {"link to a fifo",
+       [](const fs::path& readme) {
+         ASSERT_EQ(::mkfifo((readme.parent_path() / "pipe").c_str(), 0644), 0);
+         fs::create_symlink("pipe", readme);
+       },
+       UNEXPECTED + "Error { kind: InvalidInput"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +127,26 @@ TEST(Faults, WriteFailingPartWayLeavesNoPartialFile) {
   expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge");
   expect_good_outputs(tree, {"alpha", "beta", "big"});
   EXPECT_EQ(read_text_file(tree.output() / "big"), "previous contents\n");
+}
+
+TEST(Faults, WriteTargetsThatAreDirectories) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  tree.add_readme("awesome-", sample_readme("Nameless"));  // empty output name: the directory itself
+  tree.add_readme("taken", sample_readme("Taken"));
+  fs::create_directories(tree.output() / "taken");
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
+  for (const Report& report : parsed.reports) {
+    EXPECT_EQ(report.thread, WORKER);
+    EXPECT_THAT(report.message, StartsWith(WRITE_FAILED + "Os { code: 21, kind: IsADirectory"));
+  }
+  expect_good_outputs(tree, {"alpha", "beta", "taken"});
+  EXPECT_TRUE(fs::is_empty(tree.output() / "taken"));
 }
 
 TEST(Faults, OutputDirectoryThatIsAFileStopsTheRun) {
@@ -282,12 +308,16 @@ TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {
   FaultTree tree;
   add_good_readmes(tree);
   tree.add_readme("secret", sample_readme("Secret"));
+  tree.add_readme("locked", sample_readme("Locked"));
   fs::create_directories(tree.output());
   open_up(tree);
   SKIP_UNLESS_UNPRIVILEGED_RUNS(tree);
   fs::permissions(tree.input() / "secret" / "README.md", fs::perms::none);
+  // A directory the walk cannot list is skipped without a word.
+  fs::permissions(tree.input() / "locked", fs::perms::none);
 
   const VelmarkRun run = run_unprivileged(tree);
+  fs::permissions(tree.input() / "locked", fs::perms::owner_all);  // so that the tree can be removed
   EXPECT_EQ(run.status, 0);
   expect_one_worker_report(run, UNEXPECTED + "Os { code: 13, kind: PermissionDenied");
   expect_good_outputs(tree);
