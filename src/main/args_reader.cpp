@@ -31,6 +31,14 @@ bool has_invalid_utf8(std::string_view text) {
   return false;
 }
 
+// "-" and the letter. Built by hand: g++ 12 at -O2 and above warns falsely
+// (-Wrestrict) on `"-" + std::string(letter)` once it is inlined here.
+std::string short_option_name(std::string_view letter) {
+  std::string name(letter.size() + 1, '-');
+  letter.copy(name.data() + 1, letter.size());
+  return name;
+}
+
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
 // What a long option word (without its "--") names. A value attached to a flag
@@ -100,7 +108,7 @@ class WordReader {
       pos += length;
       if (letter == "h") return ShowHelp{};
       if (letter == "V") return ShowVersion{};
-      if (letter != "o") return unknown_option_error(program_, "-" + std::string(letter), word);
+      if (letter != "o") return unknown_option_error(program_, short_option_name(letter), word);
       std::string_view rest = word.substr(pos);
       if (rest.empty()) return take_output_dir(std::nullopt);
       if (rest.front() == '=') rest.remove_prefix(1);
@@ -153,7 +161,7 @@ class WordReader {
     }
     const std::string_view first = word.substr(1, decode_utf8(word, 1).length);
     if (first == "h" || first == "V" || first == "o") return std::nullopt;
-    return unknown_option_error(program_, "-" + std::string(first), word);
+    return unknown_option_error(program_, short_option_name(first), word);
   }
 
   // Suggests the most similar known long option; on a tie the earlier listed wins.
