@@ -31,14 +31,22 @@ inline std::string describe(const std::vector<Span>& spans) {
   return out;
 }
 
+// Appends to a prefix rather than using "literal" + string, which makes g++ 12
+// report a false -Wrestrict at -O3.
+inline std::string prefixed(std::string_view prefix, const std::string& rest) {
+  std::string out(prefix);
+  out += rest;
+  return out;
+}
+
 inline std::string describe(LineKind kind) {
   switch (kind.tag) {
     case LineKind::Paragraph:
       return "p";
     case LineKind::Header:
-      return "h" + std::to_string(kind.level);
+      return prefixed("h", std::to_string(kind.level));
     case LineKind::ListItem:
-      return "l" + std::to_string(kind.depth());
+      return prefixed("l", std::to_string(kind.depth()));
     case LineKind::Code:
       return "code";
     case LineKind::Quote:
@@ -47,7 +55,12 @@ inline std::string describe(LineKind kind) {
   return "?";
 }
 
-inline std::string describe(const SpanLine& line) { return describe(line.kind) + ":" + describe(line.spans); }
+inline std::string describe(const SpanLine& line) {
+  std::string out = describe(line.kind);
+  out += ':';
+  out += describe(line.spans);
+  return out;
+}
 
 inline char describe(ColumnAlignment alignment) {
   switch (alignment) {
@@ -75,14 +88,18 @@ inline std::string describe(const TableCells& row) {
 inline std::string describe(const MdLine& line) {
   struct Describer {
     std::string operator()(const MdLine::Normal& normal) const { return describe(normal.line); }
-    std::string operator()(const MdLine::TableRow& row) const { return "row:" + describe(row.cells); }
+    std::string operator()(const MdLine::TableRow& row) const {
+      return prefixed("row:", describe(row.cells));
+    }
     std::string operator()(const MdLine::TableRule& rule) const {
       std::string out = "rule:";
       for (ColumnAlignment alignment : rule.alignments) out += describe(alignment);
       return out;
     }
     std::string operator()(const MdLine::HorizontalRule&) const { return "hr"; }
-    std::string operator()(const MdLine::CodeFence& fence) const { return "fence:" + describe(fence.line); }
+    std::string operator()(const MdLine::CodeFence& fence) const {
+      return prefixed("fence:", describe(fence.line));
+    }
   };
   return std::visit(Describer{}, line.value);
 }
