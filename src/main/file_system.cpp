@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "main/path_names.h"
@@ -95,18 +98,22 @@ Result<std::string> read_text_file(const std::string& path) {
   if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
   if (!S_ISREG(status.st_mode)) return custom_error("InvalidInput", "not a regular file");
 
+  // Read straight into the string: the known size in one read, normally, and then
+  // on in chunks until the end, in case the file grew meanwhile.
   std::string text;
-  if (status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[READ_CHUNK];
+  std::size_t size = 0;
+  text.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
   while (true) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof(buffer));
+    if (size == text.size()) text.resize(size + READ_CHUNK);
+    const ssize_t count = ::read(file.get(), text.data() + size, text.size() - size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
     }
     if (count == 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
+    size += static_cast<std::size_t>(count);
   }
+  text.resize(size);
   if (!is_well_formed_utf8(text)) return custom_error("InvalidData", "stream did not contain valid UTF-8");
   return text;
 }
@@ -144,6 +151,15 @@ Status replace_file(const std::string& path, std::string_view contents) {
 bool is_well_formed_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII, nearly all of a README, is valid as it is: take it eight bytes at a time.
+    std::uint64_t word;
+    if (text.size() - pos >= sizeof word) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     const auto decoded = decode_utf8(text, pos);
     // An invalid sequence decodes as a one-byte U+FFFD; a real U+FFFD takes three.
     if (decoded.value == U'\uFFFD' && decoded.length == 1) return false;
