@@ -27,16 +27,17 @@ std::string remove_html(std::string_view text) {
 
 std::string rewrite_brackets(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '[') {
-      out += "**";
-    } else if (c == ']') {
-      out += "** ";
-    } else {
-      out += c;
-    }
+  out.reserve(text.size() + text.size() / 8);
+  // Runs without brackets are copied whole.
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bracket = text.find_first_of("[]", start);
+    if (bracket == std::string_view::npos) break;
+    out.append(text.substr(start, bracket - start));
+    out += text[bracket] == '[' ? std::string_view("**") : std::string_view("** ");
+    start = bracket + 1;
   }
+  out.append(text.substr(start));
   return out;
 }
 
