@@ -75,6 +75,12 @@ void justify_code_blocks(std::vector<LaidOutLine>& lines) {
 
 void wrap_long_lines(std::vector<LaidOutLine>& lines, std::size_t render_width) {
   if (render_width < MIN_WRAP_WIDTH) return;
+  const auto too_wide = [render_width](const LaidOutLine& line) {
+    const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value);
+    return span_line != nullptr && span_line->visible_width > render_width;
+  };
+  // A text with nothing to wrap keeps its list as it is.
+  if (std::none_of(lines.begin(), lines.end(), too_wide)) return;
   std::vector<LaidOutLine> wrapped;
   wrapped.reserve(lines.size());
   for (LaidOutLine& line : lines) {
