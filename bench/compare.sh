@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Compares a batch run of velmark with other Markdown renderers and with a plain copy.
+#
+#   bench/compare.sh [-n READMES] [-r ROUNDS] [TREE]
+#
+# Builds velmark in Release (build-compare/), then either makes a tree of READMES
+# READMEs (default 2000: copies of the bundled examples and of generated list
+# documents, one per directory) or uses TREE as it is. Each command runs ROUNDS
+# times (default 5); the table shows the median wall time, input megabytes per
+# second, the largest peak resident memory, and the time as a multiple of velmark's
+# on all cores under a pseudo-terminal:
+#
+#   velmark (pty)        the whole tree, width from a 100-column pseudo-terminal
+#   velmark (detached)   no terminal: the width comes from "tput", run per document
+#   velmark (1 cpu)      under the pseudo-terminal, pinned to one processor
+#   lowdown -Tterm       once per file, one after another
+#   cmark                to HTML, once per file, one after another
+#   cp -r                the tree copied, as the floor
+#
+# Missing tools (lowdown, cmark, GNU time, script, setsid, taskset) are installed
+# from the distribution's packages.
+set -euo pipefail
+
+readmes=2000
+rounds=5
+while getopts 'n:r:h' option; do
+  case $option in
+    n) readmes=$OPTARG ;;
+    r) rounds=$OPTARG ;;
+    *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+given_tree=${1:-}
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-compare
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+need() {  # need COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 && return
+  echo "installing $2" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y "$2" >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y "$2" >/dev/null; }
+}
+need lowdown lowdown
+need cmark cmark
+[ -x /usr/bin/time ] || need /usr/bin/time time
+need script bsdutils
+need setsid util-linux
+need taskset util-linux
+need cmake cmake
+need ninja ninja-build
+
+echo "building velmark (Release)" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_TESTS=OFF >/dev/null
+ninja -C "$build" -j6 velmark >/dev/null
+velmark=$build/velmark
+c++ -std=c++20 -O2 -I "$root/bench" "$root/bench/generate_list.cpp" -o "$work/generate_list"
+
+if [ -n "$given_tree" ]; then
+  tree=$(cd "$given_tree" && pwd)
+else
+  tree=$work/tree
+  mkdir -p "$work/sources" "$tree"
+  sources=()
+  for example in "$root"/examples/*/README.md; do sources+=("$example"); done
+  for size in 2000 8000 32000 128000; do
+    "$work/generate_list" "$work/sources/list-$size.md" "$size"
+    sources+=("$work/sources/list-$size.md")
+  done
+  for ((i = 0; i < readmes; i++)); do
+    dir=$(printf '%s/doc%05d' "$tree" "$i")
+    mkdir -p "$dir"
+    cp "${sources[i % ${#sources[@]}]}" "$dir/README.md"
+  done
+fi
+
+# The READMEs velmark selects: depth 0 to 2 below the tree.
+find "$tree" -maxdepth 2 -name README.md -type f -print0 | sort -z >"$work/files"
+count=$(tr -cd '\0' <"$work/files" | wc -c)
+bytes=$(xargs -0 cat <"$work/files" | wc -c)
+largest=$(xargs -0 stat -c %s <"$work/files" | sort -n | tail -1)
+[ "$count" -gt 0 ] || { echo "no README.md in $tree" >&2; exit 1; }
+
+cat >"$work/each.sh" <<'EOF'
+# each.sh OUT COMMAND...: runs COMMAND FILE for every listed README, output to OUT/N.
+out=$1; shift
+i=0
+while IFS= read -r -d '' file; do
+  "$@" "$file" >"$out/$i"
+  i=$((i + 1))
+done <"$FILES"
+EOF
+export FILES=$work/files
+
+names=("velmark (pty)" "velmark (detached)" "velmark (1 cpu)" "lowdown -Tterm" "cmark" "cp -r")
+command_of() {  # the shell command of entry $1, writing into $work/out
+  local in_pty="stty cols 100 rows 40; exec"
+  case $1 in
+    0) echo "script -qfec \"$in_pty '$velmark' '$tree' -o '$work/out'\" /dev/null >/dev/null" ;;
+    1) echo "setsid -w '$velmark' '$tree' -o '$work/out' </dev/null >/dev/null 2>&1" ;;
+    2) echo "script -qfec \"$in_pty taskset -c 0 '$velmark' '$tree' -o '$work/out'\" /dev/null >/dev/null" ;;
+    3) echo "bash '$work/each.sh' '$work/out' lowdown -Tterm" ;;
+    4) echo "bash '$work/each.sh' '$work/out' cmark" ;;
+    5) echo "cp -r '$tree' '$work/out'" ;;
+  esac
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+declare -a seconds memory
+for index in "${!names[@]}"; do
+  command=$(command_of "$index")
+  : >"$work/times"
+  : >"$work/peaks"
+  for ((round = 0; round < rounds; round++)); do
+    rm -rf "$work/out"
+    [ "$index" -ge 3 ] && [ "$index" -le 4 ] && mkdir -p "$work/out"
+    sync
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/peak" bash -c "$command"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/times"
+    cat "$work/peak" >>"$work/peaks"
+  done
+  seconds[index]=$(median <"$work/times")
+  memory[index]=$(sort -n "$work/peaks" | tail -1)
+  echo "${names[index]}: ${seconds[index]} s" >&2
+done
+
+echo
+echo "$count READMEs, $(echo "scale=1; $bytes / 1000000" | bc) MB, largest $(echo "scale=2; $largest / 1048576" | bc) MiB;" \
+  "$(nproc) processors; median of $rounds rounds; $(date -u +%Y-%m-%d)"
+echo
+printf '| %-20s | %9s | %9s | %12s | %12s |\n' command seconds "MB/s" "peak MiB" "vs velmark"
+printf '|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ----------: -------------: -------------:
+for index in "${!names[@]}"; do
+  s=${seconds[index]}
+  printf '| %-20s | %9.3f | %9.1f | %12.1f | %11.2fx |\n' "${names[index]}" "$s" \
+    "$(echo "$bytes / $s / 1000000" | bc -l)" "$(echo "${memory[index]} / 1024" | bc -l)" \
+    "$(echo "$s / ${seconds[0]}" | bc -l)"
+done
+echo
+echo "memory bound for velmark: 3 x largest README + 16 MiB x $(nproc) workers =" \
+  "$(echo "scale=1; (3 * $largest + 16 * 1048576 * $(nproc)) / 1048576" | bc) MiB"
