@@ -30,12 +30,12 @@ std::string rewrite_brackets(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   // Runs without brackets are copied whole.
   std::size_t start = 0;
-  while (true) {
-    const std::size_t bracket = text.find_first_of("[]", start);
-    if (bracket == std::string_view::npos) break;
-    out.append(text.substr(start, bracket - start));
-    out += text[bracket] == '[' ? std::string_view("**") : std::string_view("** ");
-    start = bracket + 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '[' && c != ']') continue;
+    out.append(text.substr(start, i - start));
+    out += c == '[' ? std::string_view("**") : std::string_view("** ");
+    start = i + 1;
   }
   out.append(text.substr(start));
   return out;
