@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -215,7 +216,12 @@ void write_removing_tput(const FaultTree& tree, const fs::path& victim) {
 
 TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   FaultTree tree;
-  for (int i = 0; i < 12; ++i) tree.add_readme("list" + std::to_string(i), sample_readme(std::to_string(i)));
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "list" + std::to_string(i);
+    tree.add_readme(name, sample_readme(name));
+    expected[name] = tree.expected(sample_readme(name));
+  }
   write_removing_tput(tree, tree.output());
 
   const VelmarkRun run = tree.run();
@@ -223,14 +229,17 @@ TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   // Conversions that wrote before the removal lost their file with the directory;
-  // every later one reports its failed write and leaves nothing anywhere.
+  // later ones report their failed write. A file written while the removal was
+  // under way can keep the directory alive, but only as a complete output.
   EXPECT_GE(parsed.reports.size(), 1u);
   for (const Report& report : parsed.reports) {
     EXPECT_EQ(report.thread, WORKER);
     EXPECT_THAT(report.message, StartsWith(WRITE_FAILED + "Os { code: 2, kind: NotFound"));
   }
-  EXPECT_FALSE(fs::exists(tree.output()));
-  EXPECT_EQ(list_names(tree.root()), (std::vector<std::string>{"in", "tools"}));
+  for (const std::string& name : list_names(tree.output())) {
+    ASSERT_TRUE(expected.count(name)) << "unexpected file " << name;
+    EXPECT_EQ(read_text_file(tree.output() / name), expected[name]) << name;
+  }
 }
 
 TEST(Faults, InputReadmeRemovedDuringTheRun) {
@@ -249,19 +258,24 @@ TEST(Faults, InputReadmeRemovedDuringTheRun) {
   EXPECT_EQ(run.status, 0);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
-  // Whether list7 was read before it went depends on timing: it is either converted
-  // whole or reported as missing, never written in part.
+  // Whether list7 was found and read before it went depends on timing: it is
+  // converted whole, reported as missing, or never seen; never written in part.
   ASSERT_LE(parsed.reports.size(), 1u) << run.err;
-  std::vector<std::string> names;
-  for (const auto& [name, text] : expected) {
-    if (name == "list7" && !parsed.reports.empty()) continue;
-    names.push_back(name);
-  }
   if (!parsed.reports.empty()) {
     EXPECT_THAT(parsed.reports[0].message, StartsWith(UNEXPECTED + "Os { code: 2, kind: NotFound"));
   }
-  EXPECT_EQ(list_names(tree.output()), names);
-  for (const std::string& name : names) EXPECT_EQ(read_text_file(tree.output() / name), expected[name]) << name;
+  std::vector<std::string> names = list_names(tree.output());
+  if (!parsed.reports.empty()) EXPECT_FALSE(fs::exists(tree.output() / "list7"));
+  if (!fs::exists(tree.output() / "list7")) {
+    names.push_back("list7");
+    std::sort(names.begin(), names.end());
+  }
+  std::vector<std::string> all;
+  for (const auto& [name, text] : expected) all.push_back(name);
+  EXPECT_EQ(names, all);
+  for (const std::string& name : list_names(tree.output())) {
+    EXPECT_EQ(read_text_file(tree.output() / name), expected[name]) << name;
+  }
 }
 
 // Runs the binary as an unprivileged user: as root, as "nobody"; as anyone else,
