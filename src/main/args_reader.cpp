@@ -7,6 +7,7 @@
 #include "main/args.h"
 #include "main/cli_jaro.h"
 #include "main/cli_text.h"
+#include "main/file_system.h"
 #include "markdown/unicode.h"
 
 namespace velmark {
@@ -21,15 +22,6 @@ struct ShowVersion {};
 using Reading = std::variant<Args, ShowHelp, ShowVersion, StyledMessage>;
 // nullopt: go on with the next word.
 using Step = std::optional<Reading>;
-
-bool has_invalid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar c = decode_utf8(text, pos);
-    if (c.value == U'\uFFFD' && c.length == 1) return true;
-    pos += c.length;
-  }
-  return false;
-}
 
 // "-" and the letter. Built by hand: g++ 12 at -O2 and above warns falsely
 // (-Wrestrict) on `"-" + std::string(letter)` once it is inlined here.
@@ -198,7 +190,7 @@ class WordReader {
 
 std::string program_name(std::string_view invocation_path) {
   const std::string file_name = std::filesystem::path(invocation_path).filename().native();
-  if (file_name.empty() || has_invalid_utf8(file_name) || printable(file_name) != file_name) {
+  if (file_name.empty() || !is_well_formed_utf8(file_name) || printable(file_name) != file_name) {
     return std::string(COMMAND_NAME);
   }
   return file_name;
