@@ -150,6 +150,21 @@ TEST(Faults, WriteTargetsThatAreDirectories) {
   EXPECT_TRUE(fs::is_empty(tree.output() / "taken"));
 }
 
+TEST(Faults, LinkInTheOutputDirectoryIsReplacedNotFollowed) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  fs::create_directories(tree.output());
+  write_text_file(tree.root() / "victim", "precious\n");
+  fs::create_symlink("../victim", tree.output() / "alpha");
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_text_file(tree.root() / "victim"), "precious\n");
+  EXPECT_FALSE(fs::is_symlink(tree.output() / "alpha"));
+  expect_good_outputs(tree);
+}
+
 TEST(Faults, OutputDirectoryThatIsAFileStopsTheRun) {
   FaultTree tree;
   add_good_readmes(tree);
