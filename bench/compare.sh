@@ -17,6 +17,14 @@
 #   cmark                to HTML, once per file, one after another
 #   cp -r                the tree copied, as the floor
 #
+# A second table compares the renderers on one document, all READMEs joined, so
+# that start-up costs drop out: velmark on one processor under the
+# pseudo-terminal, lowdown -Tterm and cmark.
+#
+# The work directory is made in TMPDIR, by default /dev/shm where it exists, so
+# that the disk's write-back does not decide the times; the output of velmark is
+# several times the size of its input.
+#
 # Missing tools (lowdown, cmark, GNU time, script, setsid, taskset) are installed
 # from the distribution's packages.
 set -euo pipefail
@@ -35,6 +43,7 @@ given_tree=${1:-}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-compare
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -95,6 +104,35 @@ done <"$FILES"
 EOF
 export FILES=$work/files
 
+# Runs the shell command $1 $rounds times; sets run_seconds (median) and run_peak
+# (largest, KiB). The command writes into $work/out, removed before each round.
+measure() {
+  : >"$work/times"
+  : >"$work/peaks"
+  for ((round = 0; round < rounds; round++)); do
+    rm -rf "$work/out"
+    [ "$2" = dir ] && mkdir -p "$work/out"
+    sync
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/peak" bash -c "$1"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/times"
+    cat "$work/peak" >>"$work/peaks"
+  done
+  run_seconds=$(median <"$work/times")
+  run_peak=$(sort -n "$work/peaks" | tail -1)
+}
+
+row() {  # row NAME SECONDS PEAK_KIB BYTES BASE_SECONDS
+  printf '| %-20s | %9.3f | %9.1f | %12.1f | %11.2fx |\n' "$1" "$2" "$(echo "$4 / $2 / 1000000" | bc -l)" \
+    "$(echo "$3 / 1024" | bc -l)" "$(echo "$2 / $5" | bc -l)"
+}
+
+header() {
+  printf '| %-20s | %9s | %9s | %12s | %12s |\n' command seconds "MB/s" "peak MiB" "vs velmark"
+  printf '|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ----------: -------------: -------------:
+}
+
 names=("velmark (pty)" "velmark (detached)" "velmark (1 cpu)" "lowdown -Tterm" "cmark" "cp -r")
 command_of() {  # the shell command of entry $1, writing into $work/out
   local in_pty="stty cols 100 rows 40; exec"
@@ -112,35 +150,48 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 declare -a seconds memory
 for index in "${!names[@]}"; do
-  command=$(command_of "$index")
-  : >"$work/times"
-  : >"$work/peaks"
-  for ((round = 0; round < rounds; round++)); do
-    rm -rf "$work/out"
-    [ "$index" -ge 3 ] && [ "$index" -le 4 ] && mkdir -p "$work/out"
-    sync
-    start=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$work/peak" bash -c "$command"
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l >>"$work/times"
-    cat "$work/peak" >>"$work/peaks"
-  done
-  seconds[index]=$(median <"$work/times")
-  memory[index]=$(sort -n "$work/peaks" | tail -1)
+  kind=tree
+  [ "$index" -ge 3 ] && [ "$index" -le 4 ] && kind=dir
+  measure "$(command_of "$index")" "$kind"
+  seconds[index]=$run_seconds
+  memory[index]=$run_peak
   echo "${names[index]}: ${seconds[index]} s" >&2
+done
+
+# One document: every README joined.
+mkdir -p "$work/one/all"
+xargs -0 cat <"$work/files" >"$work/one/all/README.md"
+one=$work/one/all/README.md
+one_names=("velmark (1 cpu)" "lowdown -Tterm" "cmark")
+one_commands=(
+  "script -qfec \"stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$work/one' -o '$work/out'\" /dev/null >/dev/null"
+  "lowdown -Tterm '$one' >'$work/out/one'"
+  "cmark '$one' >'$work/out/one'"
+)
+declare -a one_seconds one_memory
+for index in "${!one_names[@]}"; do
+  kind=dir
+  [ "$index" -eq 0 ] && kind=tree
+  measure "${one_commands[index]}" "$kind"
+  one_seconds[index]=$run_seconds
+  one_memory[index]=$run_peak
+  echo "one document, ${one_names[index]}: $run_seconds s" >&2
 done
 
 echo
 echo "$count READMEs, $(echo "scale=1; $bytes / 1000000" | bc) MB, largest $(echo "scale=2; $largest / 1048576" | bc) MiB;" \
   "$(nproc) processors; median of $rounds rounds; $(date -u +%Y-%m-%d)"
 echo
-printf '| %-20s | %9s | %9s | %12s | %12s |\n' command seconds "MB/s" "peak MiB" "vs velmark"
-printf '|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ----------: -------------: -------------:
+header
 for index in "${!names[@]}"; do
-  s=${seconds[index]}
-  printf '| %-20s | %9.3f | %9.1f | %12.1f | %11.2fx |\n' "${names[index]}" "$s" \
-    "$(echo "$bytes / $s / 1000000" | bc -l)" "$(echo "${memory[index]} / 1024" | bc -l)" \
-    "$(echo "$s / ${seconds[0]}" | bc -l)"
+  row "${names[index]}" "${seconds[index]}" "${memory[index]}" "$bytes" "${seconds[0]}"
+done
+echo
+echo "One document of $(echo "scale=1; $bytes / 1000000" | bc) MB, all READMEs joined:"
+echo
+header
+for index in "${!one_names[@]}"; do
+  row "${one_names[index]}" "${one_seconds[index]}" "${one_memory[index]}" "$bytes" "${one_seconds[0]}"
 done
 echo
 echo "memory bound for velmark: 3 x largest README + 16 MiB x $(nproc) workers =" \
