@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "main/path_names.h"
+#include "main/temp_files.h"
 #include "markdown/unicode.h"
 
 namespace velmark {
@@ -132,13 +134,21 @@ Status replace_file(const std::string& path, std::string_view contents) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   const std::string stem(last->text.substr(0, MAX_TEMP_STEM));
   std::string temp_path;
+  // Keeps the temporary file from outliving a run ended by a signal.
+  std::optional<PendingTempFile> pending;
   int fd = -1;
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && fd < 0; ++attempt) {
     temp_path = dir + "." + stem + ".tmp-" + random_suffix();
+    pending.emplace(temp_path);
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) pending.reset();  // the name may be another writer's
     if (fd < 0 && errno != EEXIST) return os_error(errno);
   }
   if (fd < 0) return os_error(EEXIST);
+  if (!pending->created()) {
+    ::close(fd);
+    return os_error(EINTR);
+  }
 
   FileDescriptor file(fd);
   Status written = write_all(file.get(), contents);

@@ -4,8 +4,11 @@
 // converted, no temporary file is left behind and no output file is partial.
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,6 +217,74 @@ TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
   });
   EXPECT_EQ(child.exit_status, 0);
   expect_good_outputs(tree);
+}
+
+// Ends a run with `signal_number` the moment its first temporary file appears in
+// the output directory, and says whether the run died of that signal.
+bool interrupt_while_writing(const FaultTree& tree, int signal_number) {
+  fs::create_directories(tree.output());
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, tree.output().c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "inotify is not available";
+    return false;
+  }
+  std::string binary = VELMARK_BINARY;
+  std::vector<std::string> words = {binary, "in", "-o", "out"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string path = "PATH=" + test_terminal::path_with_prefix(tree.tools());
+  std::vector<char*> envp = {const_cast<char*>(path.c_str()), nullptr};
+  const std::string root = tree.root().string();
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int null_device = ::open("/dev/null", O_RDWR);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device, fd);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &default_action, nullptr);
+    if (::chdir(root.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  bool sent = false;
+  alignas(inotify_event) char buffer[4096];
+  while (!sent) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) <= 0) break;
+    const ssize_t n = ::read(watch, buffer, sizeof(buffer));
+    for (ssize_t at = 0; at < n && !sent;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && std::string(event->name).find(".tmp-") != std::string::npos) {
+        ::kill(child, signal_number);
+        sent = true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return sent && WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+TEST(Faults, InterruptedRunLeavesNoTemporaryFile) {
+  // Outputs of several megabytes keep each temporary file around long enough to be
+  // caught while it is being written.
+  std::string big = "# Big\n\n";
+  while (big.size() < 2 * 1024 * 1024) big += "Plenty of **text** with `code` and *style* to write, line after line.\n";
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    FaultTree tree;
+    for (int i = 0; i < 6; ++i) tree.add_readme("big" + std::to_string(i), big);
+    ASSERT_TRUE(interrupt_while_writing(tree, signal_number)) << "the run was not caught writing";
+    for (const std::string& name : list_names(tree.output())) {
+      EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+      EXPECT_EQ(read_text_file(tree.output() / name).size(), tree.expected(big).size()) << name;
+    }
+  }
 }
 
 // A fake "tput" that, on its first run, removes `victim` and then reports a width.

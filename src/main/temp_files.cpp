@@ -1,0 +1,96 @@
+#include "main/temp_files.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+namespace velmark {
+
+namespace {
+
+// Room for the writes of one run at a time; a write that finds no free slot (more
+// than this many at once) goes unregistered.
+constexpr std::size_t SLOTS = 256;
+constexpr std::size_t NO_SLOT = SLOTS;
+constexpr std::size_t MAX_PATH_BYTES = 4096 + 256;
+
+// A slot's states. The signal handler only reads slots it has taken from Ready to
+// Handled, so it never sees a path being written or reused.
+enum SlotState : int { Free, Filling, Ready, Handled };
+
+struct Slot {
+  std::atomic<int> state{Free};
+  char path[MAX_PATH_BYTES];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+std::array<Slot, SLOTS> slots;
+std::atomic<bool> ending{false};
+
+void remove_pending_and_die(int signal_number) {
+  ending.store(true);
+  for (Slot& slot : slots) {
+    int expected = Ready;
+    if (slot.state.compare_exchange_strong(expected, Handled)) ::unlink(slot.path);
+  }
+  // Die of the signal as if there had been no handler: the default action, raised
+  // again, is delivered once this handler returns.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(signal_number, &default_action, nullptr);
+  ::raise(signal_number);
+}
+
+void install_handlers() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_pending_and_die;
+    sigfillset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+std::size_t claim_slot(const std::string& path) {
+  if (path.size() >= MAX_PATH_BYTES) return NO_SLOT;
+  for (std::size_t i = 0; i < SLOTS; ++i) {
+    int expected = Free;
+    if (slots[i].state.compare_exchange_strong(expected, Filling)) {
+      std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+      slots[i].state.store(Ready);
+      return i;
+    }
+  }
+  return NO_SLOT;
+}
+
+}  // namespace
+
+PendingTempFile::PendingTempFile(const std::string& path) : slot_(NO_SLOT), path_(path) {
+  static std::once_flag installed;
+  std::call_once(installed, install_handlers);
+  slot_ = claim_slot(path_);
+}
+
+PendingTempFile::~PendingTempFile() {
+  if (slot_ == NO_SLOT) return;
+  int expected = Ready;
+  // A slot the handler has taken stays taken: the process is ending.
+  slots[slot_].state.compare_exchange_strong(expected, Free);
+}
+
+bool PendingTempFile::created() const {
+  // The handler removes registered paths after raising `ending`; a file created
+  // after its sweep is removed here instead.
+  if (!ending.load()) return true;
+  ::unlink(path_.c_str());
+  return false;
+}
+
+}  // namespace velmark
