@@ -16,15 +16,20 @@
 # second run over the same READMEs under unique directory names, and a sample of
 # them is checked against runs of the binary on a tree of one README.
 #
-# Prints the wall time and the peak resident memory of the main run. Every run
-# gets the same width from a fake "tput" first on PATH, in a new session with no
-# terminal.
+# Prints the wall time and the peak resident memory of the main run, and fails when
+# the run takes longer than LOAD_MAX_SECONDS (900) or its peak memory exceeds
+# LOAD_MAX_PEAK_MIB (512). Every run gets the same width from a fake "tput" first
+# on PATH, in a new session with no terminal.
 set -euo pipefail
 
 binary=$(realpath "${1:-build/velmark}")
 directories=${2:-20000}
 groups=500
 sample=200
+# The run holds one task per README and one document per worker; far more than
+# this means memory grows with the tree.
+max_peak_mib=${LOAD_MAX_PEAK_MIB:-512}
+max_seconds=${LOAD_MAX_SECONDS:-900}
 
 [ -x "$binary" ] || { echo "load_test: no executable at $binary" >&2; exit 1; }
 if [ ! -x /usr/bin/time ]; then
@@ -96,8 +101,10 @@ END {
 echo "generated in $(($(date +%s) - start)) s"
 
 echo "== main run"
-/usr/bin/time -v -o "$work/time" bash -c 'setsid "$0" "$1" -o "$2" </dev/null 2>"$3"' \
-  "$binary" "$work/lists" "$work/out" "$work/stderr"
+status=0
+/usr/bin/time -v -o "$work/time" timeout "$max_seconds" bash -c 'setsid "$0" "$1" -o "$2" </dev/null 2>"$3"' \
+  "$binary" "$work/lists" "$work/out" "$work/stderr" || status=$?
+[ "$status" -eq 0 ] || { echo "load_test: the run ended with status $status" >&2; cat "$work/time" >&2; exit 1; }
 wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")
 peak_kb=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/time")
 [ -s "$work/stderr" ] && { echo "load_test: the run wrote to standard error:" >&2; head -20 "$work/stderr" >&2; exit 1; }
@@ -149,3 +156,4 @@ done < <(awk -v step=$((directories / sample)) 'NR % step == 1' "$work/manifest"
 [ "$mismatches" -eq 0 ] || exit 1
 
 echo "load: $directories READMEs, wall time $wall, peak memory $((peak_kb / 1024)) MiB"
+[ $((peak_kb / 1024)) -le "$max_peak_mib" ] || { echo "load_test: peak memory above $max_peak_mib MiB" >&2; exit 1; }
