@@ -102,6 +102,33 @@ TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
   }
 }
 
+TEST(Faults, FailuresAmongManyConversionsCostTheOthersNothing) {
+  // Beyond 30 tasks the run waits for them in start order; failures early and late
+  // in that order must not end the wait before the rest are written.
+  FaultTree tree;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "list" + std::to_string(i);
+    tree.add_readme(name, sample_readme(name));
+    expected[name] = tree.expected(sample_readme(name));
+  }
+  for (const char* name : {"broken1", "broken2", "broken3"}) {
+    fs::create_directories(tree.input() / name);
+    write_text_file(tree.input() / name / "README.md", "\xff not UTF-8\n");
+  }
+
+  const VelmarkRun run = tree.run();
+  EXPECT_EQ(run.status, 0);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "");
+  EXPECT_EQ(parsed.reports.size(), 3u) << run.err;
+  EXPECT_EQ(parsed.note_lines, 1u);
+  std::vector<std::string> names;
+  for (const auto& [name, text] : expected) names.push_back(name);
+  EXPECT_EQ(list_names(tree.output()), names);
+  for (const auto& [name, text] : expected) EXPECT_EQ(read_text_file(tree.output() / name), text) << name;
+}
+
 TEST(Faults, DirectoryNameThatIsNotUtf8HasNoOutputName) {
   FaultTree tree;
   add_good_readmes(tree);
