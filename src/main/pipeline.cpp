@@ -22,8 +22,11 @@ std::optional<std::string_view> utf8_text(std::string_view text) {
 }  // namespace
 
 void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir) {
-  const std::string text = must(read_text_file(entry.path.native()));
-  const std::string simplified = rewrite_brackets(remove_html(text));
+  std::string simplified;
+  {
+    const std::string text = must(read_text_file(entry.path.native()));
+    simplified = rewrite_brackets(remove_html(text));
+  }  // the file's own text goes before rendering, which needs several times its size
   const std::string rendered = render(simplified);
   write_file(output_dir, entry, rendered);
 }
