@@ -92,6 +92,7 @@ void wrap_long_lines(std::vector<LaidOutLine>& lines, std::size_t render_width) 
     WrapResult result = wrap_span_line(*span_line, render_width);
     if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&result)) {
       for (LaidOutSpanLine& piece : *pieces) wrapped.push_back(LaidOutLine{std::move(piece)});
+      line = LaidOutLine{};  // its span list is freed now, for the pieces still to come
     } else {
       wrapped.push_back(std::move(line));  // unreachable at this width; kept whole
     }
