@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -146,56 +148,135 @@ class EncodedStyles {
   std::array<std::optional<Sequences>, LINE_STYLES> lines_;
 };
 
-// A piece of document text: the same bytes write_styled_piece gives.
-void put_text_piece(std::string& out, const Sequences& sequences, std::string_view text) {
-  out += sequences.opening;
-  if (may_hold_terminal_controls(text)) {
-    append_without_terminal_controls(out, text);
-  } else {
-    out += text;
+// The output as the writer fills it. A text is written in many small pieces (a
+// word and its sequences, say); they gather in a buffer on the stack, copied
+// without a call each, and go to the string in blocks.
+class Output {
+ public:
+  explicit Output(std::string& out) : out_(out) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { flush(); }
+
+  void put(std::string_view bytes) {
+    if (bytes.size() > BUFFER_SIZE - size_) {
+      flush();
+      if (bytes.size() > BUFFER_SIZE) {
+        out_ += bytes;
+        return;
+      }
+    }
+    copy_bytes(buffer_.data() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
-  out += sequences.closing;
+
+  void put(char c) {
+    if (size_ == BUFFER_SIZE) flush();
+    buffer_[size_++] = c;
+  }
+
+  void put_repeated(char c, std::size_t count) {
+    if (count > BUFFER_SIZE - size_) {
+      flush();
+      out_.append(count, c);
+      return;
+    }
+    std::memset(buffer_.data() + size_, c, count);
+    size_ += count;
+  }
+
+  // The string with everything put so far, for writing into it directly.
+  std::string& flushed() {
+    flush();
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t BUFFER_SIZE = 8192;
+
+  // memcpy of a short run, inlined: two overlapping loads and stores cover it.
+  static void copy_bytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n > 16) {
+      std::memcpy(to, from, n);
+    }
+  }
+
+  void flush() {
+    out_.append(buffer_.data(), size_);
+    size_ = 0;
+  }
+
+  std::string& out_;
+  std::array<char, BUFFER_SIZE> buffer_;
+  std::size_t size_ = 0;
+};
+
+// A piece of document text: the same bytes write_styled_piece gives.
+void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
+  out.put(sequences.opening);
+  if (may_hold_terminal_controls(text)) {
+    append_without_terminal_controls(out.flushed(), text);
+  } else {
+    out.put(text);
+  }
+  out.put(sequences.closing);
 }
 
-void put_fill(std::string& out, const Sequences& sequences, std::size_t columns) {
-  out += sequences.opening;
-  out.append(columns, ' ');
-  out += sequences.closing;
+void put_fill(Output& out, const Sequences& sequences, std::size_t columns) {
+  out.put(sequences.opening);
+  out.put_repeated(' ', columns);
+  out.put(sequences.closing);
 }
 
-void write_table_outer_fill(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_table_outer_fill(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                             std::size_t render_width, std::size_t used_width) {
   const std::size_t fill = outer_left_fill(render_width, used_width, style_set.table_border.alignment);
   if (fill != 0) put_fill(out, styles.blank(), fill);
 }
 
-void write_prefix(EncodedStyles& styles, std::string& out, LineKind kind) {
+void write_prefix(EncodedStyles& styles, Output& out, LineKind kind) {
   if (kind.tag == LineKind::ListItem) {
-    for (std::size_t i = 0; i < kind.depth(); ++i) out += styles.blank_piece();
-    out += styles.bullet();
-    out += styles.blank_piece();
+    for (std::size_t i = 0; i < kind.depth(); ++i) out.put(styles.blank_piece());
+    out.put(styles.bullet());
+    out.put(styles.blank_piece());
   } else if (kind.tag == LineKind::Quote) {
-    out += styles.quote_mark();
-    out += styles.blank_piece();
+    out.put(styles.quote_mark());
+    out.put(styles.blank_piece());
   }
 }
 
-void write_span(const StyleSet& style_set, EncodedStyles& styles, std::string& out, const LineStyle& style,
+void write_span(const StyleSet& style_set, EncodedStyles& styles, Output& out, const LineStyle& style,
                 const Span& span) {
   if (!style_set.glyph_replacements.empty()) {
     const auto replacement = style_set.glyph_replacements.find(span);
     if (replacement != style_set.glyph_replacements.end()) {
-      write_glyph(out, replacement->second);
+      write_glyph(out.flushed(), replacement->second);
       return;
     }
   }
   put_text_piece(out, styles.span(style, span), span.text);
 }
 
-void write_span_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                      const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
 
-void write_table_row(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_table_row(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                      const LaidOutTableRow& row, std::size_t render_width) {
   std::size_t used_width = row.cells.size() + 1;
   for (const LaidOutSpanLine& cell : row.cells) {
@@ -209,11 +290,12 @@ void write_table_row(const StyleSet& style_set, EncodedStyles& styles, std::stri
   put_text_piece(out, styles.border(), VERTICAL);
 }
 
-void write_table_rule(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_table_rule(const StyleSet& style_set, EncodedStyles& styles, Output& output,
                       const LaidOutTableRule& rule, std::size_t render_width) {
   std::size_t used_width = rule.widths.size() + 1;
   for (std::size_t width : rule.widths) used_width += width;
-  write_table_outer_fill(style_set, styles, out, render_width, used_width);
+  write_table_outer_fill(style_set, styles, output, render_width, used_width);
+  std::string& out = output.flushed();
   const TextStyle& border = style_set.table_border.text_style;
   const RuleGlyphs glyphs = rule_glyphs(rule.position);
   write_styled_piece(out, StyledPiece{glyphs.left, border});
@@ -290,7 +372,7 @@ RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n) {
 
 namespace {
 
-void write_span_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                      const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
   const LineStyle& style = line_style(style_set, span_line.kind);
 
@@ -326,7 +408,7 @@ void write_span_line(const StyleSet& style_set, EncodedStyles& styles, std::stri
   if (inner_right != 0) put_fill(out, styles.line(style), inner_right);
 }
 
-void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, std::string& out,
+void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                          const LaidOutLine& line, std::size_t render_width) {
   std::visit(
       [&](const auto& value) {
@@ -338,7 +420,7 @@ void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, std::
         } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
           write_table_rule(style_set, styles, out, value, render_width);
         } else {
-          write_styled_piece(out, repeat_glyph(style_set.horizontal_rule, render_width));
+          write_styled_piece(out.flushed(), repeat_glyph(style_set.horizontal_rule, render_width));
         }
       },
       line.value);
@@ -349,22 +431,25 @@ void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, std::
 void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
                      std::optional<std::size_t> render_width) {
   EncodedStyles styles(style_set);
-  write_span_line(style_set, styles, out, span_line, render_width);
+  Output output(out);
+  write_span_line(style_set, styles, output, span_line, render_width);
 }
 
 void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
                          std::size_t render_width) {
   EncodedStyles styles(style_set);
-  write_laid_out_line(style_set, styles, out, line, render_width);
+  Output output(out);
+  write_laid_out_line(style_set, styles, output, line, render_width);
 }
 
 void write_laid_out_text(const LaidOutText& text, std::string& out) {
   assert(text.style_set != nullptr);
   out.reserve(out.size() + estimate_output_size(text));
   EncodedStyles styles(*text.style_set);
+  Output output(out);
   for (const LaidOutLine& line : text.lines) {
-    write_laid_out_line(*text.style_set, styles, out, line, text.render_width);
-    out.push_back('\n');
+    write_laid_out_line(*text.style_set, styles, output, line, text.render_width);
+    output.put('\n');
   }
 }
 
