@@ -1,6 +1,9 @@
 #include "layout/wrap.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +37,30 @@ bool is_visible_ascii(char byte, bool code) {
   return (b > 0x20 && b < 0x7F) || (code && b == 0x20);
 }
 
+// The end of the run of visible ASCII (see is_visible_ascii) that starts at `pos`,
+// at most `end`. Eight bytes are looked at a time: a byte is visible when it lies
+// above the blank (or is the blank, inside code) and below DEL, and not above 0x7F.
+std::size_t visible_ascii_run_end(std::string_view text, std::size_t pos, std::size_t end, bool code) {
+  constexpr std::uint64_t EACH_BYTE = 0x0101010101010101u;
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  // Bytes below `lowest` are marked by (x - lowest) borrowing into bit 7, bytes of
+  // 0x7F and above by (x + 1) reaching it; both tests are exact for bytes below 0x80.
+  const std::uint64_t lowest = EACH_BYTE * (code ? 0x20 : 0x21);
+  while (end - pos >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const std::uint64_t invisible = (word | ((word - lowest) & ~word) | (word + EACH_BYTE)) & HIGH_BITS;
+    if (invisible != 0) {
+      // Little-endian: the lowest marked byte is the first invisible one. Marks above
+      // it may be false (a borrow runs upwards) but do not matter.
+      return pos + static_cast<std::size_t>(std::countr_zero(invisible)) / 8;
+    }
+    pos += 8;
+  }
+  while (pos < end && is_visible_ascii(text[pos], code)) ++pos;
+  return pos;
+}
+
 // Calls emit(const WrapToken&) for every token of `spans`, in order. Shared by
 // split_tokens and the breaking loop, which consumes tokens as they come so that a
 // huge word never needs a token list of its own.
@@ -63,7 +90,7 @@ void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& e
         // A lone wide character can already exceed the maximum.
         const std::size_t room = token.width < max_width ? max_width - token.width : 0;
         const std::size_t run_end = pos + std::min(room, text.size() - pos);
-        while (pos < run_end && is_visible_ascii(text[pos], span.code)) ++pos;
+        pos = visible_ascii_run_end(text, pos, run_end, span.code);
         token.width += pos - token.end;
         token.end = pos;
       }
