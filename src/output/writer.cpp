@@ -100,12 +100,13 @@ class EncodedStyles {
         blank_piece_(blank_.opening + ' ' + blank_.closing) {}
 
   // The sequences of a span of `line` (one of the style set's line styles).
-  const Sequences& span(const LineStyle& line, const Span& span) {
+  // `index` is line_index(line), found once per line.
+  const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
     if (span.text == ELLIPSIS) {
       if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
       return *ellipsis_;
     }
-    std::optional<Sequences>& entry = spans_[line_index(line) * FLAG_COMBINATIONS + flag_index(span)];
+    std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
     if (!entry) entry = encode(span_style(style_set_, line, span));
     return *entry;
   }
@@ -123,10 +124,7 @@ class EncodedStyles {
   std::string_view quote_mark() const { return quote_mark_; }
   std::string_view blank_piece() const { return blank_piece_; }
 
- private:
   // Paragraph 0, code block 1, header levels 2 to 9, the table border 10.
-  static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
-
   std::size_t line_index(const LineStyle& line) const {
     if (&line == &style_set_.code_block) return 1;
     if (&line == &style_set_.table_border) return LINE_STYLES - 1;
@@ -136,6 +134,9 @@ class EncodedStyles {
     }
     return 0;  // the paragraph style, which list items and quotes share
   }
+
+ private:
+  static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
 
   const StyleSet& style_set_;
   Sequences blank_;
@@ -158,7 +159,7 @@ class Output {
   Output& operator=(const Output&) = delete;
   ~Output() { flush(); }
 
-  void put(std::string_view bytes) {
+  [[gnu::always_inline]] void put(std::string_view bytes) {
     if (bytes.size() > BUFFER_SIZE - size_) {
       flush();
       if (bytes.size() > BUFFER_SIZE) {
@@ -261,8 +262,8 @@ void write_prefix(EncodedStyles& styles, Output& out, LineKind kind) {
   }
 }
 
-void write_span(const StyleSet& style_set, EncodedStyles& styles, Output& out, const LineStyle& style,
-                const Span& span) {
+void write_span(const StyleSet& style_set, EncodedStyles& styles, Output& out, std::size_t style_index,
+                const LineStyle& style, const Span& span) {
   if (!style_set.glyph_replacements.empty()) {
     const auto replacement = style_set.glyph_replacements.find(span);
     if (replacement != style_set.glyph_replacements.end()) {
@@ -270,7 +271,7 @@ void write_span(const StyleSet& style_set, EncodedStyles& styles, Output& out, c
       return;
     }
   }
-  put_text_piece(out, styles.span(style, span), span.text);
+  put_text_piece(out, styles.span(style_index, style, span), span.text);
 }
 
 void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
@@ -404,7 +405,8 @@ void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& o
   if (outer_left != 0) put_fill(out, styles.blank(), outer_left);
   if (inner_left != 0) put_fill(out, styles.line(style), inner_left);
   write_prefix(styles, out, span_line.kind);
-  for (const Span& span : span_line.spans) write_span(style_set, styles, out, style, span);
+  const std::size_t style_index = styles.line_index(style);
+  for (const Span& span : span_line.spans) write_span(style_set, styles, out, style_index, style, span);
   if (inner_right != 0) put_fill(out, styles.line(style), inner_right);
 }
 
