@@ -41,12 +41,14 @@ std::size_t render_width_of(std::uint8_t first, std::uint8_t second) {
 struct Rendering {
   std::string text;
   std::size_t lines = 0;
+  std::size_t simplified_size = 0;  // the text laid out: "]" becomes three bytes
 };
 
 Rendering convert(std::string_view readme, std::size_t width) {
   const std::string simplified = velmark::rewrite_brackets(velmark::remove_html(readme));
   const velmark::StyleSet style_set = velmark::program_style_set();
   Rendering result;
+  result.simplified_size = simplified.size();
   const velmark::LaidOutText laid_out =
       velmark::lay_out_text(style_set, velmark::parse_markdown(simplified), width);
   result.lines = laid_out.lines.size();
@@ -112,10 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "document ESC or C1 control reaches the output");
   }
 
-  // Line count: a source line (at most n + 1 of them) gives one laid-out line;
-  // wrapping and the continuation rows of wrapped cells add one line per piece, and
-  // every piece after the first begins with at least one byte of the document.
-  const std::size_t n = readme.size();
+  // Bounds in the size n of the text laid out (the bracket rewrite makes it up to
+  // three times the README). Line count: a source line (at most n + 1 of them) gives
+  // one laid-out line; wrapping and the continuation rows of wrapped cells add one
+  // line per piece, and every piece after the first begins with at least one byte
+  // of the text.
+  const std::size_t n = rendering.simplified_size;
   check(rendering.lines <= 2 * (n + 1), "more laid-out lines than the document can give");
 
   // Output length. A line is at most max(width, widest code block, widest table)
