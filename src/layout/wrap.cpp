@@ -124,10 +124,10 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width,
   return true;
 }
 
-void append_token(std::vector<Span>& spans, LaidOutSpanLine& piece, const Span& span,
-                  const WrapToken& token) {
+inline void append_token(std::vector<Span>& spans, LaidOutSpanLine& piece, const Span& span,
+                         const WrapToken& token) {
   Span part = span;
-  part.text = span.text.substr(token.start, token.end - token.start);
+  part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
   spans.push_back(part);
   piece.visible_width += token.width;
 }
@@ -153,7 +153,11 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
 
   // The current piece's spans gather in one reused buffer, so that each piece
   // allocates its span list once, at its exact size.
+  // A piece holds at most about one token per column; the buffer starts at room for
+  // the usual piece, so that it rarely grows.
+  constexpr std::size_t USUAL_PIECE_TOKENS = 64;
   std::vector<Span> spans;
+  spans.reserve(std::min(width, USUAL_PIECE_TOKENS));
   LaidOutSpanLine current{{}, line.kind, line.justification, first};
   const auto close_piece = [&] {
     current.spans.assign(spans.begin(), spans.end());
