@@ -171,6 +171,36 @@ class Output {
     size_ += bytes.size();
   }
 
+  // Puts document text that holds no terminal controls (see may_hold_terminal_controls)
+  // and gives true; gives false, having put nothing, for text that may hold some.
+  // Short text is checked in the words it is copied by.
+  [[gnu::always_inline]] bool put_plain_text(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n < 4 || n > 16 || n > BUFFER_SIZE - size_) {
+      if (may_hold_terminal_controls(text)) return false;
+      put(text);
+      return true;
+    }
+    char* to = buffer_.data() + size_;
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + n - 8, 8);
+      if (holds_control_byte(head) || holds_control_byte(tail)) return false;
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else {
+      std::uint32_t head, tail;
+      std::memcpy(&head, text.data(), 4);
+      std::memcpy(&tail, text.data() + n - 4, 4);
+      if (holds_control_byte(std::uint64_t{head} | std::uint64_t{tail} << 32)) return false;
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    }
+    size_ += n;
+    return true;
+  }
+
   void put(char c) {
     if (size_ == BUFFER_SIZE) flush();
     buffer_[size_++] = c;
@@ -194,6 +224,15 @@ class Output {
 
  private:
   static constexpr std::size_t BUFFER_SIZE = 8192;
+
+  // Whether some byte of `word` is ESC or 0xC2, the bytes may_hold_terminal_controls
+  // looks for.
+  static bool holds_control_byte(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    const auto has_zero_byte = [](std::uint64_t w) { return ((w - ONES) & ~w & HIGHS) != 0; };
+    return has_zero_byte(word ^ (ONES * 0x1B)) || has_zero_byte(word ^ (ONES * 0xC2));
+  }
 
   // memcpy of a short run, inlined: two overlapping loads and stores cover it.
   static void copy_bytes(char* to, const char* from, std::size_t n) {
@@ -231,11 +270,7 @@ class Output {
 // A piece of document text: the same bytes write_styled_piece gives.
 void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
   out.put(sequences.opening);
-  if (may_hold_terminal_controls(text)) {
-    append_without_terminal_controls(out.flushed(), text);
-  } else {
-    out.put(text);
-  }
+  if (!out.put_plain_text(text)) append_without_terminal_controls(out.flushed(), text);
   out.put(sequences.closing);
 }
 
