@@ -1,5 +1,7 @@
 // Table lines: cutting a line into cells and recognising separator lines.
 
+#include <algorithm>
+
 #include "markdown/line_markers.h"
 #include "markdown/parse.h"
 #include "markdown/unicode.h"
@@ -84,6 +86,9 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
 
 TableCells parse_table_cells(std::string_view line) {
   TableCells row;
+  // Every cell but a last one without a closing bar ends at a "|"; escaped bars
+  // and bars in code make this an upper bound, reached by ordinary rows.
+  row.cells.reserve(static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) + 1);
   LineScanner scanner{line};
   // Each round steps over the "|" that ends the previous cell. Every round moves
   // pos forward, so the loop ends; when the last cell's final marker was
