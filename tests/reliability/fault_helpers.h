@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/terminal.h"
@@ -31,8 +31,28 @@ struct ParsedReports {
   std::string stray;
 };
 
+// «thread 'T' failed at src/main/F:L:C:» as {T, src/main/F:L:C}, or nothing.
+inline std::optional<std::pair<std::string, std::string>> report_heading(const std::string& line) {
+  const std::string start = "thread '";
+  const std::string middle = "' failed at ";
+  if (line.rfind(start, 0) != 0 || line.empty() || line.back() != ':') return std::nullopt;
+  const std::size_t quote = line.find(middle, start.size());
+  if (quote == std::string::npos) return std::nullopt;
+  const std::string location = line.substr(quote + middle.size(), line.size() - 1 - quote - middle.size());
+  // src/main/<file>:<line>:<column>
+  const std::size_t column = location.rfind(':');
+  const std::size_t row = column == std::string::npos || column == 0 ? std::string::npos : location.rfind(':', column - 1);
+  const auto digits = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (location.rfind("src/main/", 0) != 0 || row == std::string::npos ||
+      !digits(location.substr(row + 1, column - row - 1)) || !digits(location.substr(column + 1))) {
+    return std::nullopt;
+  }
+  return std::make_pair(line.substr(start.size(), quote - start.size()), location);
+}
+
 inline ParsedReports parse_reports(const std::string& err) {
-  static const std::regex heading(R"(thread '([^']+)' failed at (src/main/[A-Za-z0-9_./]+:[0-9]+:[0-9]+):)");
   ParsedReports parsed;
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -46,9 +66,9 @@ inline ParsedReports parse_reports(const std::string& err) {
     start = end + 1;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::smatch match;
-    if (std::regex_match(lines[i], match, heading) && i + 1 < lines.size()) {
-      parsed.reports.push_back({match[1], match[2], lines[i + 1]});
+    const auto heading = report_heading(lines[i]);
+    if (heading && i + 1 < lines.size()) {
+      parsed.reports.push_back({heading->first, heading->second, lines[i + 1]});
       ++i;
     } else if (lines[i].rfind("note: ", 0) == 0) {
       ++parsed.note_lines;

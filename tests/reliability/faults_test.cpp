@@ -376,9 +376,9 @@ TEST(Faults, InputReadmeRemovedDuringTheRun) {
   ASSERT_LE(parsed.reports.size(), 1u) << run.err;
   if (!parsed.reports.empty()) {
     EXPECT_THAT(parsed.reports[0].message, StartsWith(UNEXPECTED + "Os { code: 2, kind: NotFound"));
+    EXPECT_FALSE(fs::exists(tree.output() / "list7"));
   }
   std::vector<std::string> names = list_names(tree.output());
-  if (!parsed.reports.empty()) EXPECT_FALSE(fs::exists(tree.output() / "list7"));
   if (!fs::exists(tree.output() / "list7")) {
     names.push_back("list7");
     std::sort(names.begin(), names.end());
@@ -428,8 +428,12 @@ void open_up(const FaultTree& tree) {
   }
 }
 
-#define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree) \
-  if (const auto why = unprivileged_run_impossible(tree)) GTEST_SKIP() << "needs an unprivileged user: " << *why
+#define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree)                                    \
+  do {                                                                         \
+    if (const auto why = unprivileged_run_impossible(tree)) {                  \
+      GTEST_SKIP() << "needs an unprivileged user: " << *why;                  \
+    }                                                                          \
+  } while (false)
 
 TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {
   FaultTree tree;
