@@ -59,6 +59,8 @@ for target in "${targets[@]:1}"; do
   echo "-- $target"
   "build-tsan/tests/$target" --gtest_brief=1
 done
+echo "-- a smaller load test with the ThreadSanitizer binary"
+LOAD_MAX_PEAK_MIB=4096 tools/load_test.sh build-tsan/velmark 2000
 
 if [ "${SKIP_LOAD:-0}" != 1 ]; then
   echo "== load test (Release)"
