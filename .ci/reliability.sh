@@ -33,12 +33,14 @@ for target in build-fuzz/fuzz/fuzz_*; do
   [ -d "$seeds" ] || { echo "no seed corpus fuzz/seeds/$name for $target" >&2; exit 1; }
   echo "-- $name: every seed once, then ${fuzz_seconds} s of fuzzing"
   "$target" -runs=0 "$seeds" 2>"build-fuzz/$name-seeds.log" || { tail -60 "build-fuzz/$name-seeds.log"; exit 1; }
+  dictionary=()
+  [ -f "fuzz/$name.dict" ] && dictionary=(-dict="$PWD/fuzz/$name.dict")
   corpus=build-fuzz/corpus/$name
   rm -rf "$corpus" && mkdir -p "$corpus"
   (
     cd build-fuzz  # libFuzzer writes its job logs into the working directory
     "../$target" -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2560 \
-      "${parallel[@]}" -print_final_stats=1 -artifact_prefix="artifacts/$name-" \
+      "${parallel[@]}" "${dictionary[@]}" -print_final_stats=1 -artifact_prefix="artifacts/$name-" \
       "corpus/$name" "$seeds" >"$name.log" 2>&1
   ) || { tail -60 "build-fuzz/$name.log" build-fuzz/fuzz-*.log 2>/dev/null; exit 1; }
   cat "build-fuzz/$name.log" build-fuzz/fuzz-*.log 2>/dev/null | grep -E "^(Done|stat::number_of_executed_units)" || true
