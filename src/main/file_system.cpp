@@ -140,9 +140,11 @@ Status replace_file(const std::string& path, std::string_view contents) {
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && fd < 0; ++attempt) {
     temp_path = dir + "." + stem + ".tmp-" + random_suffix();
     pending.emplace(temp_path);
+    if (!pending->may_create()) return os_error(EINTR);
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int open_error = errno;
     if (fd < 0) pending.reset();  // the name may be another writer's
-    if (fd < 0 && errno != EEXIST) return os_error(errno);
+    if (fd < 0 && open_error != EEXIST) return os_error(open_error);
   }
   if (fd < 0) return os_error(EEXIST);
   if (!pending->created()) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace velmark {
@@ -31,9 +32,19 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 std::array<Slot, SLOTS> slots;
 std::atomic<bool> ending{false};
+// Writers between registering a path and creating its file. The handler waits for
+// them, so that its sweep finds every file that exists: a writer either counts
+// itself in before the handler looks (and is waited for) or sees `ending` and
+// creates nothing.
+std::atomic<int> creating{0};
+constexpr int MAX_CREATION_WAITS = 1000;  // of 1 ms each
 
 void remove_pending_and_die(int signal_number) {
   ending.store(true);
+  for (int waited = 0; creating.load() > 0 && waited < MAX_CREATION_WAITS; ++waited) {
+    const timespec pause{0, 1'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (Slot& slot : slots) {
     int expected = Ready;
     if (slot.state.compare_exchange_strong(expected, Handled)) ::unlink(slot.path);
@@ -75,17 +86,32 @@ std::size_t claim_slot(const std::string& path) {
 PendingTempFile::PendingTempFile(const std::string& path) : slot_(NO_SLOT), path_(path) {
   static std::once_flag installed;
   std::call_once(installed, install_handlers);
+  creating.fetch_add(1);
+  creating_ = true;
+  if (ending.load()) {
+    end_creation();
+    return;
+  }
   slot_ = claim_slot(path_);
+  may_create_ = true;
+}
+
+void PendingTempFile::end_creation() {
+  if (!creating_) return;
+  creating_ = false;
+  creating.fetch_sub(1);
 }
 
 PendingTempFile::~PendingTempFile() {
+  end_creation();
   if (slot_ == NO_SLOT) return;
   int expected = Ready;
   // A slot the handler has taken stays taken: the process is ending.
   slots[slot_].state.compare_exchange_strong(expected, Free);
 }
 
-bool PendingTempFile::created() const {
+bool PendingTempFile::created() {
+  end_creation();
   // The handler removes registered paths after raising `ending`; a file created
   // after its sweep is removed here instead.
   if (!ending.load()) return true;

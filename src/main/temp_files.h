@@ -21,13 +21,21 @@ class PendingTempFile {
   PendingTempFile& operator=(const PendingTempFile&) = delete;
   ~PendingTempFile();
 
+  // False when the process is already being ended by a signal: the file must not
+  // be created then.
+  [[nodiscard]] bool may_create() const { return may_create_; }
+
   // False when the process is already being ended by a signal; the file has then
   // been removed again and must not be written.
-  [[nodiscard]] bool created() const;
+  [[nodiscard]] bool created();
 
  private:
+  void end_creation();
+
   std::size_t slot_;
   std::string path_;
+  bool may_create_ = false;
+  bool creating_ = false;
 };
 
 }  // namespace velmark
