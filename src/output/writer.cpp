@@ -63,15 +63,32 @@ std::size_t outer_left_fill(std::size_t render_width, std::size_t used_width, Co
 // The escape sequences of the styles a text is written in, encoded once per text
 // instead of once per piece: a style's opening and closing depend on the style
 // alone, and a document writes a handful of styles over and over.
+//
+// Each is also kept padded out to a fixed size, so that a piece can copy it with one
+// fixed-size copy (a few vector moves) and then advance by its true length. Nearly
+// every style fits; the longest openings (two RGB colours and many attributes) do
+// not, and are written from the strings.
 struct Sequences {
+  static constexpr std::size_t PADDED_OPENING = 64;
+  static constexpr std::size_t PADDED_CLOSING = 16;
+
   std::string opening;
   std::string closing;
+  std::array<char, PADDED_OPENING> padded_opening{};
+  std::array<char, PADDED_CLOSING> padded_closing{};
+  bool padded = false;  // both fit their padded copies
 };
 
 Sequences encode(const TextStyle& style) {
   Sequences sequences;
   write_style_opening(sequences.opening, style);
   write_style_closing(sequences.closing, style);
+  sequences.padded = sequences.opening.size() <= Sequences::PADDED_OPENING &&
+                     sequences.closing.size() <= Sequences::PADDED_CLOSING;
+  if (sequences.padded) {
+    std::memcpy(sequences.padded_opening.data(), sequences.opening.data(), sequences.opening.size());
+    std::memcpy(sequences.padded_closing.data(), sequences.closing.data(), sequences.closing.size());
+  }
   return sequences;
 }
 
@@ -101,14 +118,23 @@ class EncodedStyles {
 
   // The sequences of a span of `line` (one of the style set's line styles).
   // `index` is line_index(line), found once per line.
-  const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
-    if (span.text == ELLIPSIS) {
-      if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
-      return *ellipsis_;
-    }
+  [[gnu::always_inline]] const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
+    if (span.text == ELLIPSIS) return ellipsis();
+    const std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
+    if (entry) return *entry;
+    return encode_span(index, line, span);
+  }
+
+  // The first use of a style and flags, and the ellipsis: out of the inlined path.
+  [[gnu::noinline]] const Sequences& encode_span(std::size_t index, const LineStyle& line, const Span& span) {
     std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    if (!entry) entry = encode(span_style(style_set_, line, span));
+    entry = encode(span_style(style_set_, line, span));
     return *entry;
+  }
+
+  [[gnu::noinline]] const Sequences& ellipsis() {
+    if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
+    return *ellipsis_;
   }
 
   // The sequences of a line style's own text style, for its fills.
@@ -201,6 +227,48 @@ class Output {
     return true;
   }
 
+  // Puts a piece of short document text (1 to 16 bytes, no terminal controls) between
+  // the padded sequences of its style, and gives true; gives false, having put
+  // nothing, when the piece does not qualify. This is the common piece (a word or a
+  // blank of a wrapped line), and it costs one room check and fixed-size copies.
+  [[gnu::always_inline]] bool put_short_piece(const Sequences& sequences, std::string_view text) {
+    const std::size_t n = text.size();
+    if (!sequences.padded || n - 1 >= SHORT_TEXT || size_ > BUFFER_SIZE - PIECE_ROOM) return false;
+    char* to = buffer_.data() + size_;
+    const char* from = text.data();
+    char* const text_at = to + sequences.opening.size();
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      if (holds_control_byte(head) || holds_control_byte(tail)) return false;
+      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
+      std::memcpy(text_at, &head, 8);
+      std::memcpy(text_at + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      if (holds_control_byte(std::uint64_t{head} | std::uint64_t{tail} << 32)) return false;
+      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
+      std::memcpy(text_at, &head, 4);
+      std::memcpy(text_at + n - 4, &tail, 4);
+    } else {
+      // One to three bytes: the first, middle and last cover them.
+      const char first = from[0];
+      const char middle = from[n / 2];
+      const char last = from[n - 1];
+      if (is_control_byte(first) || is_control_byte(middle) || is_control_byte(last)) return false;
+      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
+      text_at[0] = first;
+      text_at[n / 2] = middle;
+      text_at[n - 1] = last;
+    }
+    std::memcpy(text_at + n, sequences.padded_closing.data(), Sequences::PADDED_CLOSING);
+    size_ += sequences.opening.size() + n + sequences.closing.size();
+    return true;
+  }
+
   void put(char c) {
     if (size_ == BUFFER_SIZE) flush();
     buffer_[size_++] = c;
@@ -224,6 +292,11 @@ class Output {
 
  private:
   static constexpr std::size_t BUFFER_SIZE = 8192;
+  static constexpr std::size_t SHORT_TEXT = 16;
+  // The bytes put_short_piece may store: both padded sequences and the text between.
+  static constexpr std::size_t PIECE_ROOM = Sequences::PADDED_OPENING + SHORT_TEXT + Sequences::PADDED_CLOSING;
+
+  static bool is_control_byte(char c) { return c == '\x1b' || c == '\xc2'; }
 
   // Whether some byte of `word` is ESC or 0xC2, the bytes may_hold_terminal_controls
   // looks for.
@@ -268,10 +341,14 @@ class Output {
 };
 
 // A piece of document text: the same bytes write_styled_piece gives.
-void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
+[[gnu::noinline]] void put_long_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
   out.put(sequences.opening);
   if (!out.put_plain_text(text)) append_without_terminal_controls(out.flushed(), text);
   out.put(sequences.closing);
+}
+
+[[gnu::always_inline]] inline void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
+  if (!out.put_short_piece(sequences, text)) put_long_text_piece(out, sequences, text);
 }
 
 void put_fill(Output& out, const Sequences& sequences, std::size_t columns) {

@@ -199,5 +199,27 @@ TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
                                        "2Jb\tc\rESC[39m"));
 }
 
+// A span is written as the piece write_styled_piece makes of it, whatever the length
+// of its text (short texts are copied by words, and checked for controls in them) and
+// however long its style's sequences are.
+TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
+  const std::string_view texts[] = {
+      "a", "\x1b", "a\x1b", "\xc2\x9bz", "word", "\x1b[2J", "wording", "ab\x1b", "eight ch",
+      "sixteen bytes!!!", "fifteen\x1b" "bytes", "\xc2\x85ine bytes..", "seventeen bytes!!"};
+  TextStyle long_style{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
+  for (unsigned attribute = 1; attribute < 12; ++attribute) {
+    long_style.attributes.bits |= AttributeSet::bit_of(static_cast<TextAttribute>(attribute));
+  }
+  for (const TextStyle& paragraph : {style_set.paragraph.text_style, long_style}) {
+    style_set.paragraph.text_style = paragraph;
+    for (std::string_view text : texts) {
+      std::string expected;
+      write_styled_piece(expected, StyledPiece{text, paragraph});
+      EXPECT_EQ(line_text({line_of(LineKind::paragraph(), {plain(text)})}, 0), expected)
+          << ::testing::PrintToString(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmark
