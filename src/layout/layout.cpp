@@ -81,8 +81,14 @@ void wrap_long_lines(std::vector<LaidOutLine>& lines, std::size_t render_width) 
   };
   // A text with nothing to wrap keeps its list as it is.
   if (std::none_of(lines.begin(), lines.end(), too_wide)) return;
+  // Room for the pieces as well (see wrap_span_line), so that the list is not moved
+  // as it grows.
+  std::size_t estimate = lines.size();
+  for (const LaidOutLine& line : lines) {
+    if (too_wide(line)) estimate += 2 * std::get<LaidOutSpanLine>(line.value).visible_width / render_width + 1;
+  }
   std::vector<LaidOutLine> wrapped;
-  wrapped.reserve(lines.size());
+  wrapped.reserve(estimate);
   for (LaidOutLine& line : lines) {
     const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value);
     if (span_line == nullptr || span_line->visible_width <= render_width) {

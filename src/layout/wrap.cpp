@@ -144,6 +144,9 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   if (width < MIN_WRAP_WIDTH) return WidthTooSmall{width};
 
   std::vector<LaidOutSpanLine> pieces;
+  // A piece past the first is nearly always filled to more than half the room, so
+  // this is room for every piece of a usual line; the list rarely grows.
+  pieces.reserve(2 * line.visible_width / width + 2);
   if (try_two_part_split(line, width, pieces)) return pieces;
 
   const std::size_t first = prefix_width(line.kind);
@@ -164,7 +167,9 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
     spans.clear();
     pieces.push_back(std::move(current));
   };
-  for_each_token(line.spans, max_token_width, [&](const WrapToken& token) {
+  // Inlined: it runs once per word and per blank, and as a call it cost as much
+  // again in saved registers as its own work.
+  for_each_token(line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
     const Span& span = line.spans[token.span];
     if (current.visible_width + token.width <= width) {
       append_token(spans, current, span, token);
