@@ -16,14 +16,12 @@ constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
 
 // Whether all eight bytes of `word` are printable ASCII (U+0020..U+007E), the
-// common case that needs neither decoding nor a table. The control and DEL tests
-// are the usual borrow tricks, exact as yes-or-no answers for bytes below 0x80.
+// common case that needs neither decoding nor a table. A byte at or above 0x80 has
+// its high bit set; one below 0x20 sets it in (x - 0x20) by the borrow, and 0x7F
+// sets it in (x + 1). Borrows and carries cross into the next byte only from a byte
+// that already answers no, so the yes-or-no answer is exact.
 constexpr bool all_printable_ascii(std::uint64_t word) {
-  const bool any_high = (word & HIGH_BITS) != 0;
-  const bool any_control = ((word - EACH_BYTE * 0x20) & ~word & HIGH_BITS) != 0;
-  const std::uint64_t delete_marked = word ^ (EACH_BYTE * 0x7F);
-  const bool any_delete = ((delete_marked - EACH_BYTE) & ~delete_marked & HIGH_BITS) != 0;
-  return !any_high && !any_control && !any_delete;
+  return ((word | (word - EACH_BYTE * 0x20) | (word + EACH_BYTE)) & HIGH_BITS) == 0;
 }
 
 }  // namespace
@@ -45,13 +43,25 @@ std::size_t display_width(std::string_view text) {
     if (byte < 0x80) {
       // ASCII needs no decoding and no table; runs of it are taken eight bytes at once.
       std::uint64_t word;
-      if (text.size() - pos >= sizeof word) {
+      const std::size_t left = text.size() - pos;
+      if (left >= sizeof word) {
         std::memcpy(&word, text.data() + pos, sizeof word);
         if (all_printable_ascii(word)) {
           width += sizeof word;
           pos += sizeof word;
           continue;
         }
+      } else if (text.size() >= sizeof word) {
+        // The last few bytes, looked at in the word that ends the text. It overlaps
+        // bytes already counted; when all eight are printable, so are the ones left.
+        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+        if (all_printable_ascii(word)) return width + left;
+      } else if (left >= 4) {
+        // A short text of four to seven bytes: two overlapping halves cover it.
+        std::uint32_t head, tail;
+        std::memcpy(&head, text.data() + pos, sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
+        if (all_printable_ascii(std::uint64_t{head} | std::uint64_t{tail} << 32)) return width + left;
       }
       width += byte >= 0x20 && byte != 0x7F;
       ++pos;

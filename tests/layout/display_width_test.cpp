@@ -133,8 +133,9 @@ TEST(DisplayWidth, SumsTheColumnsOfEachCharacter) {
   }
 }
 
-// Runs of ASCII are measured several bytes at a time; a character of another width
-// must count wherever it falls in such a run.
+// Runs of ASCII are measured several bytes at a time, short texts and the ends of
+// long ones in overlapping words; a character of another width must count wherever
+// it falls, in texts of every length.
 TEST(DisplayWidth, OddCharacterAnywhereInAsciiRun) {
   using namespace std::string_view_literals;
   struct Piece {
@@ -144,11 +145,13 @@ TEST(DisplayWidth, OddCharacterAnywhereInAsciiRun) {
   constexpr Piece PIECES[] = {{"\0"sv, 0},   {"\t", 0},     {"\x1F", 0},      {"\x7F", 0},
                               {" ", 1},      {"~", 1},      {"\xFF", 1},      {"\u00E9", 1},
                               {"\u4E2D", 2}, {"\u0301", 0}, {"\U0001F600", 2}};
-  for (const Piece& piece : PIECES) {
-    for (std::size_t at = 0; at <= 20; ++at) {
-      std::string text(20, 'a');
-      text.insert(at, piece.text);
-      EXPECT_EQ(display_width(text), 20 + piece.width) << "at " << at << ": " << text;
+  for (const std::size_t length : {3, 6, 11, 20}) {
+    for (const Piece& piece : PIECES) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text(length, 'a');
+        text.insert(at, piece.text);
+        EXPECT_EQ(display_width(text), length + piece.width) << "at " << at << ": " << text;
+      }
     }
   }
 }
