@@ -35,7 +35,7 @@ max_seconds=${LOAD_MAX_SECONDS:-900}
 if [ ! -x /usr/bin/time ]; then
   echo "load_test: installing the time package"
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get install -y -qq time >/dev/null
+  $sudo apt-get install -y -qq time >/dev/null 2>&1 || { $sudo apt-get update -qq && $sudo apt-get install -y -qq time >/dev/null; }
 fi
 [ "$directories" -ge $((4 * groups)) ] || { echo "load_test: need at least $((4 * groups)) directories" >&2; exit 1; }
 
