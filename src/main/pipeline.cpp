@@ -27,7 +27,7 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
     const std::string text = must(read_text_file(entry.path.native()));
     simplified = rewrite_brackets(remove_html(text));
   }  // the file's own text goes before rendering, which needs several times its size
-  const std::string rendered = render(simplified);
+  const std::string rendered = must(render_within_limit(simplified));
   write_file(output_dir, entry, rendered);
 }
 

@@ -1,20 +1,59 @@
 #include "main/render.h"
 
+#include <limits>
+#include <string>
+#include <utility>
+#include <variant>
+
 #include "layout/layout.h"
 #include "output/style.h"
 #include "output/writer.h"
 
 namespace velmark {
 
-std::string render(std::string_view text) {
+namespace {
+
+std::size_t fill_columns(const LaidOutSpanLine& line) {
+  if (!line.justification || line.justification->width <= line.visible_width) return 0;
+  return line.justification->width - line.visible_width;
+}
+
+// The blank columns the writer adds to bring lines and cells to their justified width.
+std::size_t fill_columns(const LaidOutText& text) {
+  std::size_t total = 0;
+  for (const LaidOutLine& line : text.lines) {
+    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
+      total += fill_columns(*span_line);
+    } else if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+      for (const LaidOutSpanLine& cell : row->cells) total += fill_columns(cell);
+    }
+  }
+  return total;
+}
+
+Result<std::string> render_with_fill_limit(std::string_view text, std::size_t max_fill) {
   const StyleSet style_set = program_style_set();
   std::string out;
   {
     // The laid-out text views into `text` and points at `style_set`; it goes first.
     const LaidOutText laid_out = lay_out_for_terminal(style_set, text);
+    if (const std::size_t fill = fill_columns(laid_out); fill > max_fill) {
+      return custom_error("FileTooLarge", "the rendered document would hold " + std::to_string(fill) +
+                                              " columns of fill, more than " + std::to_string(max_fill));
+    }
     write_laid_out_text(laid_out, out);
   }
   return out;
+}
+
+}  // namespace
+
+std::string render(std::string_view text) {
+  return std::move(render_with_fill_limit(text, std::numeric_limits<std::size_t>::max()).value());
+}
+
+Result<std::string> render_within_limit(std::string_view text) {
+  return render_with_fill_limit(text, MAX_FILL_COLUMNS);
 }
 
 }  // namespace velmark
