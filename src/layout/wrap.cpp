@@ -86,13 +86,23 @@ void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& e
       pos += c.length;
       // The same rule, unrolled for a run of visible ASCII that is not white space:
       // one column each, never blank, so it extends a non-blank token while it fits.
-      if (!token.blank) {
+      while (!token.blank) {
         // A lone wide character can already exceed the maximum.
         const std::size_t room = token.width < max_width ? max_width - token.width : 0;
         const std::size_t run_end = pos + std::min(room, text.size() - pos);
         pos = visible_ascii_run_end(text, pos, run_end, span.code);
         token.width += pos - token.end;
         token.end = pos;
+        // One blank and then visible ASCII, the usual gap between words, make two
+        // tokens of one column each whatever the maximum: the same as the general
+        // step gives, without measuring either character.
+        if (span.code || text.size() - pos < 2 || text[pos] != ' ' || !is_visible_ascii(text[pos + 1], false)) {
+          break;
+        }
+        emit(std::as_const(token));
+        emit(WrapToken{1, pos, pos + 1, index, true});
+        token = {1, pos + 1, pos + 2, index, false};
+        pos += 2;
       }
     }
     if (open) emit(std::as_const(token));

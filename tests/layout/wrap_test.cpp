@@ -234,6 +234,20 @@ TEST(SplitTokens, SmallMaximaAndWideCharacters) {
   const std::vector<Span> letters = {plain("abc")};
   EXPECT_EQ(split_tokens(letters, 0).size(), 3U);
   EXPECT_THAT(split_tokens(letters, NO_TOKEN_LIMIT), ::testing::ElementsAre(WrapToken{3, 0, 3, 0, false}));
+  // Single blanks between words, with no maximum, and with maxima of one and zero.
+  const std::vector<Span> words = {plain("ab c d ")};
+  EXPECT_THAT(split_tokens(words, NO_TOKEN_LIMIT),
+              ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false}, WrapToken{1, 2, 3, 0, true},
+                                     WrapToken{1, 3, 4, 0, false}, WrapToken{1, 4, 5, 0, true},
+                                     WrapToken{1, 5, 6, 0, false}, WrapToken{1, 6, 7, 0, true}));
+  for (const std::size_t maximum : {1, 0}) {
+    EXPECT_THAT(split_tokens(words, maximum),
+                ::testing::ElementsAre(WrapToken{1, 0, 1, 0, false}, WrapToken{1, 1, 2, 0, false},
+                                       WrapToken{1, 2, 3, 0, true}, WrapToken{1, 3, 4, 0, false},
+                                       WrapToken{1, 4, 5, 0, true}, WrapToken{1, 5, 6, 0, false},
+                                       WrapToken{1, 6, 7, 0, true}))
+        << maximum;
+  }
   // A broken sequence is one replacement character of one column per byte.
   const std::vector<Span> broken = {plain("\xE4\xB8z")};
   EXPECT_THAT(split_tokens(broken, 2),
