@@ -23,9 +23,8 @@
 namespace velmark {
 namespace {
 
-void LayOutText(benchmark::State& state) {
-  const std::string source = make_list_document(static_cast<std::size_t>(state.range(0)));
-  const auto width = static_cast<std::size_t>(state.range(1));
+// Lays the parsed `source` out once per iteration; only lay_out_text is timed.
+void lay_out_repeatedly(benchmark::State& state, const std::string& source, std::size_t width) {
   const MdText parsed = parse_markdown(source);
   const StyleSet style_set = program_style_set();
   for (auto _ : state) {
@@ -36,6 +35,12 @@ void LayOutText(benchmark::State& state) {
     benchmark::DoNotOptimize(text.lines.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+void LayOutText(benchmark::State& state) {
+  const std::string source = make_list_document(static_cast<std::size_t>(state.range(0)));
+  const auto width = static_cast<std::size_t>(state.range(1));
+  lay_out_repeatedly(state, source, width);
 }
 BENCHMARK(LayOutText)
     ->Args({1 << 20, 80})
@@ -58,16 +63,7 @@ BENCHMARK(WrapLongLine)->Unit(benchmark::kMillisecond);
 void FixLongTable(benchmark::State& state) {
   std::string source = "| Name | Description |\n|---|:--|\n";
   while (source.size() < 1 << 20) source += "| name | a cell long enough to wrap in a narrow column |\n";
-  const MdText parsed = parse_markdown(source);
-  const StyleSet style_set = program_style_set();
-  for (auto _ : state) {
-    state.PauseTiming();
-    MdText document = parsed;
-    state.ResumeTiming();
-    LaidOutText text = lay_out_text(style_set, std::move(document), 30);
-    benchmark::DoNotOptimize(text.lines.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+  lay_out_repeatedly(state, source, 30);
 }
 BENCHMARK(FixLongTable)->Unit(benchmark::kMillisecond);
 
