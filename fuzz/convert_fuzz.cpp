@@ -126,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // columns of text and fills; code blocks and tables are no wider than the document
   // is long, and each column costs at most 3 bytes ("─", "―"). Every piece adds at
   // most about 60 bytes of SGR sequences, and a line has at most a few pieces per
-  // span, cell and prefix. Code-block fills make the bound quadratic in n: every
-  // piece of a wrapped code line is padded to its block's width.
+  // span, cell and prefix. Fills make the bound quadratic in n: every line of a
+  // code block is padded to the block's width, which from width 3 on is at most
+  // the width, and below 3 (nothing wrapped) at most its widest line.
   const std::size_t bound = 128 * (rendering.lines + 1) * (n + width + 8);
   check(out.size() <= bound, "output longer than the document and width allow");
   return 0;

@@ -53,7 +53,7 @@ std::vector<LaidOutLine> convert_lines(MdText document) {
   return lines;
 }
 
-void justify_code_blocks(std::vector<LaidOutLine>& lines) {
+void justify_code_blocks(std::vector<LaidOutLine>& lines, std::size_t render_width) {
   for (std::size_t first = 0; first < lines.size();) {
     if (as_code_line(lines[first]) == nullptr) {
       ++first;
@@ -66,6 +66,9 @@ void justify_code_blocks(std::vector<LaidOutLine>& lines) {
       if (code == nullptr) break;
       width = std::max(width, code->visible_width);
     }
+    // Where long lines are wrapped, the block is no wider than the page, so its
+    // pieces are not padded past the render width.
+    if (render_width >= MIN_WRAP_WIDTH) width = std::min(width, render_width);
     for (std::size_t index = first; index < end; ++index) {
       as_code_line(lines[index])->justification = Justification{width, ColumnAlignment::Left};
     }
@@ -109,7 +112,7 @@ void wrap_long_lines(std::vector<LaidOutLine>& lines, std::size_t render_width) 
 LaidOutText lay_out_text(const StyleSet& style_set, MdText document, std::size_t render_width) {
   std::vector<LaidOutLine> lines = convert_lines(std::move(document));
   fix_tables(lines, render_width);
-  justify_code_blocks(lines);
+  justify_code_blocks(lines, render_width);
   wrap_long_lines(lines, render_width);
   return {&style_set, std::move(lines), render_width};
 }

@@ -27,8 +27,9 @@ namespace velmark {
 [[nodiscard]] std::vector<LaidOutLine> convert_lines(MdText document);
 
 // Gives every line of a run of consecutive Code lines the run's widest visible
-// width, left-aligned, so that a code block is drawn as one rectangle.
-void justify_code_blocks(std::vector<LaidOutLine>& lines);
+// width, left-aligned, so that a code block is drawn as one rectangle. Where lines
+// are wrapped (`render_width` of 3 or more) that width is at most `render_width`.
+void justify_code_blocks(std::vector<LaidOutLine>& lines, std::size_t render_width);
 
 // Replaces every Normal line wider than `render_width` by its wrapped pieces. Does
 // nothing below the wrapping minimum of 3 columns.

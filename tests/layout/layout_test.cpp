@@ -82,14 +82,32 @@ TEST(LayOutText, CodeBlocksShareTheirWidestLine) {
   EXPECT_EQ(std::get<LaidOutTableRow>(text.lines[5].value).cells[0].justification, (Justification{3, C}));
 }
 
-TEST(LayOutText, WrappedCodeLinesKeepTheBlockWidth) {
+TEST(LayOutText, WrappedCodeBlocksAreNoWiderThanTheRenderWidth) {
   const LaidOutText text = lay_out_text(STYLE, md_document({md_code("ab cdefghij"), md_code("z")}), 4);
   ASSERT_EQ(text.lines.size(), 4U);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(normal_at(text, i).kind, LineKind::code());
-    EXPECT_EQ(normal_at(text, i).justification, (Justification{11, L}));
+    EXPECT_EQ(normal_at(text, i).justification, (Justification{4, L}));
   }
+  EXPECT_EQ(text_of(normal_at(text, 0)), "ab c");
+  EXPECT_EQ(text_of(normal_at(text, 1)), "defg");
   EXPECT_EQ(text_of(normal_at(text, 2)), "hij");
+}
+
+TEST(LayOutText, CodeBlockWidthIsTheSmallerOfWidestLineAndRenderWidth) {
+  // Block of widths 11 and 1. Below 3 nothing is wrapped and the block keeps its
+  // widest line; from 3 on the render width caps it; a wide page leaves it alone.
+  const struct {
+    std::size_t render_width;
+    std::size_t block_width;
+  } cases[] = {{0, 11}, {1, 11}, {2, 11}, {3, 3}, {10, 10}, {11, 11}, {12, 11}, {80, 11}};
+  for (const auto& c : cases) {
+    const LaidOutText text =
+        lay_out_text(STYLE, md_document({md_code("ab cdefghij"), md_code("z")}), c.render_width);
+    for (const auto& justification : justifications(text)) {
+      EXPECT_EQ(justification, (Justification{c.block_width, L})) << c.render_width;
+    }
+  }
 }
 
 TEST(LayOutText, WrapsOnlyLinesWiderThanTheWidthAndOnlyFromThree) {

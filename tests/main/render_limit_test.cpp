@@ -1,5 +1,5 @@
-// A document whose fills would grow with the square of its size fails alone; the
-// rest of the run is converted as usual.
+// A document whose fills would pass the fill limit fails alone; the rest of the run
+// is converted as usual.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,14 +22,16 @@ using testing::write_tree;
 
 TEST(RenderLimit, AHugeCodeLineFailsItsTaskOnly) {
   TempDir dir;
-  // At 10 columns the 60,000-column line wraps into 6,000 pieces, each filled to
-  // the block's width: 360 million columns of fill.
-  const std::string huge = "```\n" + std::string(60000, 'x') + "\n```\n";
+  // At 60,000 columns one line of that width makes each of the 6,000 short lines
+  // of its block filled to it: 360 million columns of fill from 72 kB of text.
+  std::string huge = "```\n" + std::string(60000, 'x') + "\n";
+  for (int i = 0; i < 6000; ++i) huge += "x\n";
+  huge += "```\n";
   const std::string normal = "# Fine\n\n* **entry** - a description\n";
   write_tree(dir.path(), {{"in/huge/README.md", huge}, {"in/normal/README.md", normal}});
   const auto tools = dir.path() / "tools";
   std::filesystem::create_directories(tools);
-  test_terminal::write_fake_tput(tools, 10, 24);
+  test_terminal::write_fake_tput(tools, 60000, 24);
   const VelmarkRunOptions options{.working_dir = dir.path(),
                                   .environment = {{"PATH", test_terminal::path_with_prefix(tools)}}};
 
