@@ -1,7 +1,9 @@
 #include "main/batch.h"
 
+#include <exception>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "main/args.h"
@@ -16,7 +18,19 @@ namespace velmark {
 
 namespace {
 
-constexpr int FATAL_EXIT_STATUS = 101;
+// One conversion task; every report it writes names its README. An exception that
+// is not a reported failure (memory running out, say) is reported here, while the
+// README is still known.
+void convert(const WalkEntry& entry, const std::filesystem::path& output_dir) {
+  const ReportsAboutReadme about(entry.path.native());
+  try {
+    process_file(entry, output_dir);
+  } catch (const FatalFailure&) {
+    throw;
+  } catch (const std::exception& error) {
+    fail(std::string("task ended by an exception: ") + error.what(), SourceLocation::current());
+  }
+}
 
 }  // namespace
 
@@ -31,16 +45,19 @@ int run_batch(int argc, char** argv) {
     walk(args.input_dir, [&](WalkEntry entry) {
       if (!is_readme(entry)) return;
       tasks.push_back(pool->submit(
-          [entry = std::move(entry), output_dir = args.output_dir] { process_file(entry, output_dir); }));
+          [entry = std::move(entry), output_dir = args.output_dir] { convert(entry, output_dir); }));
     });
     // Every task is waited for, so one failing conversion never costs the others
-    // their output. Failures were reported by the tasks and leave the status at 0.
-    for (auto& task : tasks) task.wait();
+    // their output; each failure was reported by its task.
+    bool all_converted = true;
+    for (auto& task : tasks) {
+      if (task.get() != TaskOutcome::Succeeded) all_converted = false;
+    }
     pool->shut_down();
-    return 0;
+    return all_converted ? EXIT_ALL_CONVERTED : EXIT_SOME_NOT_CONVERTED;
   } catch (const FatalFailure&) {
     if (pool) pool->shut_down();
-    return FATAL_EXIT_STATUS;
+    return EXIT_FATAL;
   }
 }
 

@@ -5,9 +5,14 @@
 
 namespace velmark {
 
-// Returns the exit status: 0 for a completed run (also when conversions failed),
-// 101 after a fatal failure on the main thread. Help, version and usage errors end
-// the process inside command-line parsing.
+inline constexpr int EXIT_ALL_CONVERTED = 0;
+inline constexpr int EXIT_SOME_NOT_CONVERTED = 1;
+inline constexpr int EXIT_FATAL = 101;
+
+// Returns the exit status: 0 when every selected README was converted, 1 when at
+// least one was not (its conversion failed and was reported), 101 after a fatal
+// failure on the main thread. Help, version and usage errors end the process inside
+// command-line parsing.
 [[nodiscard]] int run_batch(int argc, char** argv);
 
 }  // namespace velmark

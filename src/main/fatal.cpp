@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "main/path_escape.h"
+
 namespace velmark {
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr int MAX_BACKTRACE_FRAMES = 128;
 
 thread_local std::string_view current_thread_name = "main";
+thread_local std::optional<std::string_view> current_readme;
 
 // Keeps reports whole and makes "first report of the process" well defined.
 std::mutex report_mutex;
@@ -45,16 +48,28 @@ std::string_view thread_report_name() { return current_thread_name; }
 
 void set_thread_report_name(std::string_view name) { current_thread_name = name; }
 
+ReportsAboutReadme::ReportsAboutReadme(std::string_view path) : previous_(current_readme) {
+  current_readme = path;
+}
+
+ReportsAboutReadme::~ReportsAboutReadme() { current_readme = previous_; }
+
 std::string report_heading(std::string_view thread, const SourceLocation& where) {
   return "thread '" + std::string(thread) + "' failed at " + where.file_name() + ":" +
          std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":";
 }
 
-void report_fatal(std::string_view message, const SourceLocation& where) {
+void report_fatal(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {
   std::string report = report_heading(current_thread_name, where);
   report += '\n';
   report += message;
   report += '\n';
+  if (!subject && current_readme) subject = ReportSubject{README_LABEL, *current_readme};
+  if (subject) {
+    report += subject->label;
+    put_escaped_path(subject->path, [&](std::string_view piece) { report += piece; });
+    report += '\n';
+  }
 
   const std::lock_guard lock(report_mutex);
   const bool with_backtrace = backtrace_enabled();
@@ -77,8 +92,8 @@ void report_fatal(std::string_view message, const SourceLocation& where) {
   }
 }
 
-void fail(std::string_view message, const SourceLocation& where) {
-  report_fatal(message, where);
+void fail(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {
+  report_fatal(message, where, subject);
   throw FatalFailure();
 }
 

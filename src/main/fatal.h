@@ -4,9 +4,12 @@
 //
 //   thread 'velmark-worker' failed at src/main/pipeline.cpp:41:30:
 //   Error writing file!: Os { code: 28, kind: StorageFull, message: "No space left on device" }
+//   README: lists/awesome-cooking/README.md
 //   note: set VELMARK_BACKTRACE=1 in the environment to show a backtrace
 //
-// The note line appears only in the first report of the process. With
+// A report about one README names it on the line after the message; a report about
+// another path names that one («Path: lists/locked»). Paths are shown escaped (see
+// path_escape.h). The note line appears only in the first report of the process. With
 // VELMARK_BACKTRACE set to anything but "0", every report ends with a backtrace of
 // the failing thread instead.
 //
@@ -42,15 +45,40 @@ class FatalFailure : public std::exception {
 // `name` must outlive the thread (a literal, in practice).
 void set_thread_report_name(std::string_view name);
 
+// The line after a report's message that says what it is about.
+inline constexpr std::string_view README_LABEL = "README: ";
+inline constexpr std::string_view PATH_LABEL = "Path: ";
+
+struct ReportSubject {
+  std::string_view label;  // README_LABEL or PATH_LABEL
+  std::string_view path;   // as the walk formed it; escaped when written
+};
+
+// While it lives, every report of the calling thread is about this README (unless
+// the report names another subject). `path` must outlive it.
+class ReportsAboutReadme {
+ public:
+  explicit ReportsAboutReadme(std::string_view path);
+  ReportsAboutReadme(const ReportsAboutReadme&) = delete;
+  ReportsAboutReadme& operator=(const ReportsAboutReadme&) = delete;
+  ~ReportsAboutReadme();
+
+ private:
+  std::optional<std::string_view> previous_;
+};
+
 // The first line of a report, e.g. «thread 'main' failed at src/main/batch.cpp:57:13:».
 [[nodiscard]] std::string report_heading(std::string_view thread, const SourceLocation& where);
 
-// Writes one report for the calling thread without unwinding.
-void report_fatal(std::string_view message, const SourceLocation& where);
+// Writes one report for the calling thread without unwinding. Without a
+// `subject`, the report names the thread's README, if it has one.
+void report_fatal(std::string_view message, const SourceLocation& where,
+                  std::optional<ReportSubject> subject = std::nullopt);
 
 // Writes one report for the calling thread and throws FatalFailure.
 // The must() overloads below are the usual way in: each failing step calls one.
-[[noreturn]] void fail(std::string_view message, const SourceLocation& where);
+[[noreturn]] void fail(std::string_view message, const SourceLocation& where,
+                       std::optional<ReportSubject> subject = std::nullopt);
 
 // The value of `result`, or a report «context: error» and FatalFailure.
 template <class T>

@@ -56,10 +56,23 @@ std::vector<std::string> worker_reports(const std::string& err) {
   return reports;
 }
 
-// The message line of a report (the one after the heading).
-std::string message_of(const std::string& report) {
-  const auto start = report.find('\n') + 1;
+// The n-th line of a report after its heading, with its line feed: 0 is the
+// message, 1 the line that names what the report is about.
+std::string line_of(const std::string& report, int n) {
+  auto start = report.find('\n') + 1;
+  for (int i = 0; i < n && start != 0; ++i) start = report.find('\n', start) + 1;
+  if (start == 0) return {};
   return report.substr(start, report.find('\n', start) + 1 - start);
+}
+std::string message_of(const std::string& report) { return line_of(report, 0); }
+std::string readme_of(const std::string& report) { return line_of(report, 1); }
+
+// "README: <path>\n  <message>" for each report, sorted: which README got which report.
+std::vector<std::string> readmes_and_messages(const std::vector<std::string>& reports) {
+  std::vector<std::string> found;
+  for (const auto& report : reports) found.push_back(readme_of(report) + "  " + message_of(report));
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // Temporary files of the atomic write, which must never stay behind.
@@ -151,34 +164,47 @@ TEST_F(BatchRun, FailingConversionsAreReportedAndCostNoOtherOutput) {
 
   const VelmarkRun result = run({"in"}, {.timeout = std::chrono::seconds(60)});
   ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(list_names(at("out")), names);
 
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 4u) << result.err;
-  std::vector<std::string> messages;
-  for (const auto& report : reports) messages.push_back(message_of(report));
-  std::sort(messages.begin(), messages.end());
-  EXPECT_THAT(messages,
-              ElementsAre(UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain "
-                                       "valid UTF-8\" }\n",
-                          UNEXPECTED + "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
-                          UNEXPECTED + "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
-                          UNEXPECTED + "Os { code: 21, kind: IsADirectory, message: \"Is a "
-                                       "directory\" }\n"));
+  EXPECT_THAT(readmes_and_messages(reports),
+              ElementsAre("README: in/README.md\n  " + UNEXPECTED +
+                              "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n",
+                          "README: in/bad/README.md\n  " + UNEXPECTED +
+                              "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }\n",
+                          "README: in/fifo/README.md\n  " + UNEXPECTED +
+                              "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
+                          "README: in/zero/README.md\n  " + UNEXPECTED +
+                              "Error { kind: InvalidInput, message: \"not a regular file\" }\n"));
   // Only the first report of the process carries the note line.
   EXPECT_THAT(reports.front(), HasSubstr(NOTE_LINE));
   EXPECT_EQ(count_of(result.err, NOTE_LINE), 1u);
 }
 
+TEST_F(BatchRun, ReadmeLineShowsControlsAndInvalidUtf8Escaped) {
+  // ESC, a line feed, a C1 control (U+009B) and a stray byte in one directory name;
+  // the README fails at the read, so the report names it.
+  const std::string name = "a\x1b[31m\nb\xc2\x9b\xff\xc3\xa9";
+  write_tree(dir.path(), {{"in/" + name + "/README.md", "\xff\n"}});
+  const VelmarkRun result = run({"in"});
+  EXPECT_EQ(result.status, 1);
+  const auto reports = worker_reports(result.err);
+  ASSERT_EQ(reports.size(), 1u) << result.err;
+  EXPECT_EQ(readme_of(reports[0]), "README: in/a\\x1b[31m\\x0ab\\xc2\\x9b\\xff\xc3\xa9/README.md\n");
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+}
+
 TEST_F(BatchRun, BacktraceVariableAddsABacktraceToEveryReport) {
   write_tree(dir.path(), {{"in/a/README.md", "\xc0\xaf\n"}, {"in/b/README.md", "\xed\xa0\x80\n"}});
   const VelmarkRun result = run({"in"}, {.environment = {{"VELMARK_BACKTRACE", "1"}}});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 2u) << result.err;
-  for (const auto& report : reports) EXPECT_THAT(report, HasSubstr("\nstack backtrace:\n"));
+  // The README line comes before the backtrace, right after the message.
+  for (const auto& report : reports) EXPECT_THAT(report, ContainsRegex("\nREADME: in/[ab]/README\\.md\nstack backtrace:\n"));
   EXPECT_THAT(result.err, Not(HasSubstr("note:")));
 
   const VelmarkRun off = run({"in"}, {.environment = {{"VELMARK_BACKTRACE", "0"}}});
@@ -189,7 +215,7 @@ TEST_F(BatchRun, BacktraceVariableAddsABacktraceToEveryReport) {
 TEST_F(BatchRun, BareReadmeAsInputHasNoParentName) {
   write_tree(dir.path(), {{"README.md", "x\n"}});
   const VelmarkRun result = run({"README.md"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 1u) << result.err;
   EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
@@ -199,7 +225,7 @@ TEST_F(BatchRun, BareReadmeAsInputHasNoParentName) {
 TEST_F(BatchRun, NonUtf8ParentNameHasNoOutputNameButOthersConvert) {
   write_tree(dir.path(), {{"in/caf\xe9/README.md", "x\n"}, {"in/fine/README.md", "y\n"}});
   const VelmarkRun result = run({"in"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 1u) << result.err;
   EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
@@ -211,7 +237,7 @@ TEST_F(BatchRun, OutputNamesThatNameTheDirectoryFailToWrite) {
       "Error writing file!: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n";
   write_tree(dir.path(), {{"in/awesome-/README.md", "x\n"}, {"in/---/README.md", "y\n"}});
   const VelmarkRun result = run({"in"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 2u) << result.err;
   for (const auto& report : reports) EXPECT_EQ(message_of(report), is_a_directory);
@@ -231,7 +257,7 @@ TEST_F(BatchRun, WriteFailingPartWayLeavesNoPartialFile) {
   while (big.size() < 64 * 1024) big += "A paragraph of text that goes on and on.\n\n";
   write_tree(dir.path(), {{"in/big/README.md", big}, {"out/big", "earlier output\n"}});
   const VelmarkRun result = run({"in"}, {.file_size_limit = 4096});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 1u) << result.err;
   EXPECT_EQ(message_of(reports[0]),
@@ -293,7 +319,7 @@ TEST_F(BatchRun, SocketNamedReadmeIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
   const VelmarkRun result = run({"in"});
   ::close(fd);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 1u) << result.err;
   EXPECT_THAT(message_of(reports[0]), HasSubstr(UNEXPECTED));

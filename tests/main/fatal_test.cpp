@@ -60,6 +60,22 @@ TEST(Fatal, ReportsInThreeParts) {
                    heading + "expected a value, found none\n"));
 }
 
+TEST(Fatal, ReportNamesItsReadmeAfterTheMessage) {
+  ::unsetenv("VELMARK_BACKTRACE");
+  const std::string err = captured_stderr([] {
+    {
+      const ReportsAboutReadme about("in/x\x1b/README.md");
+      report_fatal("first", SourceLocation::current());
+      // Another subject replaces the README for one report.
+      report_fatal("second", SourceLocation::current(), ReportSubject{PATH_LABEL, "in/locked"});
+    }
+    report_fatal("third", SourceLocation::current());
+  });
+  const std::string heading = "thread 'main' failed at tests/main/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
+  EXPECT_THAT(err, MatchesRegex(heading + "first\nREADME: in/x\\\\x1b/README\\.md\n(note: .*\n)?" + heading +
+                                "second\nPath: in/locked\n" + heading + "third\n"));
+}
+
 TEST(Fatal, QuotesMessagesSafely) {
   EXPECT_EQ(custom_error("InvalidInput", "a \"b\"\\\n\x1b").debug,
             "Error { kind: InvalidInput, message: \"a \\\"b\\\"\\\\\\n\\x1b\" }");

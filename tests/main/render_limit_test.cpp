@@ -36,7 +36,7 @@ TEST(RenderLimit, AHugeCodeLineFailsItsTaskOnly) {
                                   .environment = {{"PATH", test_terminal::path_with_prefix(tools)}}};
 
   const auto run = run_velmark({"in", "-o", "out"}, options);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("unexpected error result: Error { kind: FileTooLarge, message: \""));
   EXPECT_THAT(list_names(dir.path() / "out"), ElementsAre("normal"));
   EXPECT_EQ(read_text_file(dir.path() / "out" / "normal"), expected_output(normal, options));

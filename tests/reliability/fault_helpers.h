@@ -17,11 +17,13 @@
 
 namespace velmark::testing {
 
-// One fatal failure report: «thread 'T' failed at L:», then the message line.
+// One fatal failure report: «thread 'T' failed at L:», the message line, and the
+// line that says what it is about («README: P» or «Path: P»), when there is one.
 struct Report {
   std::string thread;
   std::string location;
   std::string message;
+  std::string subject;
 };
 
 struct ParsedReports {
@@ -68,8 +70,12 @@ inline ParsedReports parse_reports(const std::string& err) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto heading = report_heading(lines[i]);
     if (heading && i + 1 < lines.size()) {
-      parsed.reports.push_back({heading->first, heading->second, lines[i + 1]});
+      parsed.reports.push_back({heading->first, heading->second, lines[i + 1], {}});
       ++i;
+      const auto is_subject = [&](std::size_t at) {
+        return at < lines.size() && (lines[at].rfind("README: ", 0) == 0 || lines[at].rfind("Path: ", 0) == 0);
+      };
+      if (is_subject(i + 1)) parsed.reports.back().subject = lines[++i];
     } else if (lines[i].rfind("note: ", 0) == 0) {
       ++parsed.note_lines;
     } else {

@@ -49,8 +49,10 @@ void expect_good_outputs(const FaultTree& tree, std::vector<std::string> names =
 }
 
 // Standard error holds exactly one report, from a worker, whose message starts with
-// `message_start`, and the note line of the first report.
-Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start) {
+// `message_start`, and the note line of the first report. The report names the
+// README of in/<readme_dir>.
+Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start,
+                                const std::string& readme_dir) {
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   EXPECT_EQ(parsed.note_lines, 1u) << run.err;
@@ -58,6 +60,7 @@ Report expect_one_worker_report(const VelmarkRun& run, const std::string& messag
   if (parsed.reports.empty()) return {};
   EXPECT_EQ(parsed.reports[0].thread, WORKER);
   EXPECT_THAT(parsed.reports[0].message, StartsWith(message_start));
+  EXPECT_EQ(parsed.reports[0].subject, "README: in/" + readme_dir + "/README.md");
   return parsed.reports[0];
 }
 
@@ -95,9 +98,9 @@ TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
 
     const VelmarkRun run = tree.run();
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    expect_one_worker_report(run, c.message);
+    expect_one_worker_report(run, c.message, "faulty");
     expect_good_outputs(tree);
   }
 }
@@ -118,7 +121,7 @@ TEST(Faults, FailuresAmongManyConversionsCostTheOthersNothing) {
   }
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "");
   EXPECT_EQ(parsed.reports.size(), 3u) << run.err;
@@ -135,8 +138,8 @@ TEST(Faults, DirectoryNameThatIsNotUtf8HasNoOutputName) {
   tree.add_readme("bad\xff\xfename", sample_readme("Bad"));
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 0);
-  const Report report = expect_one_worker_report(run, MISSING_VALUE);
+  EXPECT_EQ(run.status, 1);
+  const Report report = expect_one_worker_report(run, MISSING_VALUE, "bad\\xff\\xfename");
   EXPECT_EQ(report.message, MISSING_VALUE);
   expect_good_outputs(tree);
 }
@@ -154,8 +157,8 @@ TEST(Faults, WriteFailingPartWayLeavesNoPartialFile) {
   VelmarkRunOptions options = tree.options();
   options.file_size_limit = 64 * 1024;
   const VelmarkRun run = tree.run(options);
-  EXPECT_EQ(run.status, 0);
-  expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge");
+  EXPECT_EQ(run.status, 1);
+  expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge", "big");
   expect_good_outputs(tree, {"alpha", "beta", "big"});
   EXPECT_EQ(read_text_file(tree.output() / "big"), "previous contents\n");
 }
@@ -168,7 +171,7 @@ TEST(Faults, WriteTargetsThatAreDirectories) {
   fs::create_directories(tree.output() / "taken");
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
@@ -242,7 +245,7 @@ TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   });
-  EXPECT_EQ(child.exit_status, 0);
+  EXPECT_EQ(child.exit_status, 1);
   expect_good_outputs(tree);
 }
 
@@ -338,7 +341,7 @@ TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   write_removing_tput(tree, tree.output());
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   // Conversions that wrote before the removal lost their file with the directory;
@@ -368,9 +371,9 @@ TEST(Faults, InputReadmeRemovedDuringTheRun) {
   write_removing_tput(tree, tree.input() / "list7" / "README.md");
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 0);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
+  EXPECT_EQ(run.status, parsed.reports.empty() ? 0 : 1);
   // Whether list7 was found and read before it went depends on timing: it is
   // converted whole, reported as missing, or never seen; never written in part.
   ASSERT_LE(parsed.reports.size(), 1u) << run.err;
@@ -449,8 +452,8 @@ TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {
 
   const VelmarkRun run = run_unprivileged(tree);
   fs::permissions(tree.input() / "locked", fs::perms::owner_all);  // so that the tree can be removed
-  EXPECT_EQ(run.status, 0);
-  expect_one_worker_report(run, UNEXPECTED + "Os { code: 13, kind: PermissionDenied");
+  EXPECT_EQ(run.status, 1);
+  expect_one_worker_report(run, UNEXPECTED + "Os { code: 13, kind: PermissionDenied", "secret");
   expect_good_outputs(tree);
 }
 
@@ -465,7 +468,7 @@ TEST(Faults, UnwritableOutputDirectoryAsUnprivilegedUser) {
                                      fs::perms::others_read | fs::perms::others_exec);
 
   const VelmarkRun run = run_unprivileged(tree);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
