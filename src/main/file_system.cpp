@@ -8,11 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <random>
 
 #include "main/path_names.h"
-#include "main/temp_files.h"
+#include "main/output_file.h"
 #include "markdown/unicode.h"
 
 namespace velmark {
@@ -20,9 +18,6 @@ namespace velmark {
 namespace {
 
 constexpr std::size_t READ_CHUNK = 64 * 1024;
-// Leaves room for the dot and the ".tmp-XXXXXX" suffix within NAME_MAX (255).
-constexpr std::size_t MAX_TEMP_STEM = 200;
-constexpr int TEMP_NAME_ATTEMPTS = 100;
 
 class FileDescriptor {
  public:
@@ -33,12 +28,6 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes now and returns close's result, so the caller can see a late write error.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
 
  private:
   int fd_;
@@ -54,27 +43,6 @@ int make_directory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return 0;
   const int error = errno;
   return error == EEXIST && is_directory(path) ? 0 : error;
-}
-
-std::string random_suffix() {
-  static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof(ALPHABET) - 2);
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = ALPHABET[pick(generator)];
-  return suffix;
-}
-
-Status write_all(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    const ssize_t written = ::write(fd, contents.data(), contents.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    contents.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return ok_status();
 }
 
 }  // namespace
@@ -121,43 +89,11 @@ Result<std::string> read_text_file(const std::string& path) {
 }
 
 Status replace_file(const std::string& path, std::string_view contents) {
-  const auto last = last_component(path);
-  if (!last || last->kind != ComponentKind::Normal) {
-    // «dir/», «dir/.», «dir/..» and «/» can only name directories.
-    struct stat status;
-    if (!path.empty() && ::stat(path.c_str(), &status) != 0) return os_error(errno);
-    return os_error(EISDIR);
-  }
-  if (is_directory(path)) return os_error(EISDIR);
-
-  std::string dir(parent_path(path));
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  const std::string stem(last->text.substr(0, MAX_TEMP_STEM));
-  std::string temp_path;
-  // Keeps the temporary file from outliving a run ended by a signal.
-  std::optional<PendingTempFile> pending;
-  int fd = -1;
-  for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && fd < 0; ++attempt) {
-    temp_path = dir + "." + stem + ".tmp-" + random_suffix();
-    pending.emplace(temp_path);
-    if (!pending->may_create()) return os_error(EINTR);
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int open_error = errno;
-    if (fd < 0) pending.reset();  // the name may be another writer's
-    if (fd < 0 && open_error != EEXIST) return os_error(open_error);
-  }
-  if (fd < 0) return os_error(EEXIST);
-  if (!pending->created()) {
-    ::close(fd);
-    return os_error(EINTR);
-  }
-
-  FileDescriptor file(fd);
-  Status written = write_all(file.get(), contents);
-  if (written.ok() && file.close() != 0) written = os_error(errno);
-  if (written.ok() && ::rename(temp_path.c_str(), path.c_str()) != 0) written = os_error(errno);
-  if (!written.ok()) ::unlink(temp_path.c_str());
-  return written;
+  Result<OutputFile> opened = OutputFile::open(path);
+  if (!opened.ok()) return opened.error();
+  OutputFile& file = opened.value();
+  if (Status written = file.write(contents); !written.ok()) return written;
+  return file.commit();
 }
 
 bool is_well_formed_utf8(std::string_view text) {

@@ -17,11 +17,10 @@ namespace velmark {
 // without being read, so they can neither block nor flood the reader.
 [[nodiscard]] Result<std::string> read_text_file(const std::string& path);
 
-// Replaces the file at `path` with `contents` as one step: the text goes to a new
-// uniquely named file beside it (mode 0666 under the umask) that is then renamed
-// over `path`. Readers and concurrent writers see the old file or a complete new
-// one, never a mix; on failure the temporary file is removed and `path` is left as
-// it was. A `path` that names a directory fails as EISDIR.
+// Replaces the file at `path` with `contents` as one step: an OutputFile (see
+// output_file.h) written once and committed. Readers and concurrent writers see the
+// old file or a complete new one, never a mix; on failure `path` is left as it was
+// and nothing else remains. A `path` that names a directory fails as EISDIR.
 [[nodiscard]] Status replace_file(const std::string& path, std::string_view contents);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).

@@ -4,14 +4,13 @@
 // converted, no temporary file is left behind and no output file is partial.
 #include <fcntl.h>
 #include <signal.h>
-#include <poll.h>
 #include <pwd.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -249,15 +248,26 @@ TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
   expect_good_outputs(tree);
 }
 
-// Ends a run with `signal_number` the moment its first temporary file appears in
-// the output directory, and says whether the run died of that signal.
+// Whether process `pid` has a file open in `dir` that is not in place yet: an
+// unnamed file («DIR/#123 (deleted)») or a named temporary file.
+bool writing_into(pid_t pid, const fs::path& dir) {
+  const std::string prefix = dir.string() + "/";
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+    if (target.rfind(prefix, 0) == 0 &&
+        (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Ends a run with `signal_number` the moment it is seen writing an output, and says
+// whether the run died of that signal.
 bool interrupt_while_writing(const FaultTree& tree, int signal_number) {
   fs::create_directories(tree.output());
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || ::inotify_add_watch(watch, tree.output().c_str(), IN_CREATE) < 0) {
-    ADD_FAILURE() << "inotify is not available";
-    return false;
-  }
   std::string binary = VELMARK_BINARY;
   std::vector<std::string> words = {binary, "in", "-o", "out"};
   std::vector<char*> argv;
@@ -274,28 +284,23 @@ bool interrupt_while_writing(const FaultTree& tree, int signal_number) {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device, fd);
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &default_action, nullptr);
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &default_action, nullptr);
     if (::chdir(root.c_str()) != 0) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  const fs::path output = fs::canonical(tree.output());
   bool sent = false;
-  alignas(inotify_event) char buffer[4096];
-  while (!sent) {
-    pollfd ready{watch, POLLIN, 0};
-    if (::poll(&ready, 1, 30000) <= 0) break;
-    const ssize_t n = ::read(watch, buffer, sizeof(buffer));
-    for (ssize_t at = 0; at < n && !sent;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && std::string(event->name).find(".tmp-") != std::string::npos) {
-        ::kill(child, signal_number);
-        sent = true;
-      }
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!sent && std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(child, &status, WNOHANG) == child) return false;  // finished uncaught
+    if (writing_into(child, output)) {
+      ::kill(child, signal_number);
+      sent = true;
     }
   }
-  ::close(watch);
-  int status = 0;
+  if (!sent) ::kill(child, SIGKILL);
   ::waitpid(child, &status, 0);
   return sent && WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
