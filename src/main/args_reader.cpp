@@ -7,8 +7,8 @@
 #include "main/args.h"
 #include "main/cli_jaro.h"
 #include "main/cli_text.h"
-#include "main/file_system.h"
-#include "markdown/unicode.h"
+#include "text/printable.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "markdown/unicode.h"
+#include "text/printable.h"
 
 namespace velmark {
 namespace {
@@ -160,24 +160,6 @@ StyledMessage repeated_output_dir_error(std::string_view program) {
   msg.add("' cannot be used multiple times");
   add_generic_usage(msg, program);
   return finish(msg);
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar c = decode_utf8(text, pos);
-    if (c.value == U'\uFFFD' && c.length == 1) {
-      out += "\xEF\xBF\xBD";
-    } else if (c.value == 0x1B || (c.value >= 0x80 && c.value <= 0x9F)) {
-      // ESC and the C1 controls would let a typed word drive the terminal the
-      // message is shown on; they are left out of the echo.
-    } else {
-      out.append(text.substr(pos, c.length));
-    }
-    pos += c.length;
-  }
-  return out;
 }
 
 }  // namespace velmark

@@ -33,8 +33,4 @@ StyledMessage similar_option_error(std::string_view program, std::string_view wo
 StyledMessage missing_value_error(ValueOwner owner);
 StyledMessage repeated_output_dir_error(std::string_view program);
 
-// `text` with every invalid UTF-8 byte shown as U+FFFD and without ESC and the C1
-// controls, for echoing user input.
-std::string printable(std::string_view text);
-
 }  // namespace velmark

@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "main/path_names.h"
 #include "main/output_file.h"
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 
@@ -94,26 +93,6 @@ Status replace_file(const std::string& path, std::string_view contents) {
   OutputFile& file = opened.value();
   if (Status written = file.write(contents); !written.ok()) return written;
   return file.commit();
-}
-
-bool is_well_formed_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    // ASCII, nearly all of a README, is valid as it is: take it eight bytes at a time.
-    std::uint64_t word;
-    if (text.size() - pos >= sizeof word) {
-      std::memcpy(&word, text.data() + pos, sizeof word);
-      if ((word & 0x8080808080808080u) == 0) {
-        pos += sizeof word;
-        continue;
-      }
-    }
-    const auto decoded = decode_utf8(text, pos);
-    // An invalid sequence decodes as a one-byte U+FFFD; a real U+FFFD takes three.
-    if (decoded.value == U'\uFFFD' && decoded.length == 1) return false;
-    pos += decoded.length;
-  }
-  return true;
 }
 
 }  // namespace velmark

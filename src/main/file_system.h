@@ -23,7 +23,4 @@ namespace velmark {
 // and nothing else remains. A `path` that names a directory fails as EISDIR.
 [[nodiscard]] Status replace_file(const std::string& path, std::string_view contents);
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-[[nodiscard]] bool is_well_formed_utf8(std::string_view text);
-
 }  // namespace velmark

@@ -9,6 +9,7 @@
 #include "main/path_names.h"
 #include "main/render.h"
 #include "main/simplify.h"
+#include "text/utf8.h"
 
 namespace velmark {
 

@@ -60,16 +60,6 @@ TEST(ReadTextFile, ReadsRegularFilesWholeAndRefusesTheRest) {
   EXPECT_EQ(fifo.error().debug, "Error { kind: InvalidInput, message: \"not a regular file\" }");
 }
 
-TEST(IsWellFormedUtf8, RejectsMalformedSequences) {
-  for (const char* good : {"", "ascii", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}) {
-    EXPECT_TRUE(is_well_formed_utf8(good)) << ::testing::PrintToString(good);
-  }
-  for (const char* bad :
-       {"\xFF", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"}) {
-    EXPECT_FALSE(is_well_formed_utf8(bad)) << ::testing::PrintToString(bad);
-  }
-}
-
 TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporaryFile) {
   TempDir dir;
   const fs::path target = dir.path() / "out";

@@ -1,0 +1,23 @@
+#include "text/utf8.h"
+
+#include "text/bytes.h"
+
+namespace velmark {
+
+bool is_well_formed_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // ASCII, nearly all of a README, is valid as it is: take it eight bytes at a time.
+    if (text.size() - pos >= bytes::WORD_SIZE &&
+        bytes::non_ascii_bits(bytes::load_word(text.data() + pos)) == 0) {
+      pos += bytes::WORD_SIZE;
+      continue;
+    }
+    const DecodedChar decoded = decode_utf8(text, pos);
+    if (is_invalid(decoded)) return false;
+    pos += decoded.length;
+  }
+  return true;
+}
+
+}  // namespace velmark

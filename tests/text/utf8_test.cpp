@@ -1,0 +1,148 @@
+// Decoding checked over every class of byte: every scalar value, every lead byte
+// against every second byte, and each continuation class in the later places,
+// against the table of well-formed sequences in the Unicode standard (3.9, table
+// 3-7). Buffers are allocated to the exact length, so a read past the end is
+// caught by AddressSanitizer.
+#include "text/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmark {
+namespace {
+
+// The bytes a character is written with.
+std::string encoded(char32_t c) {
+  const auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  if (c < 0x80) return {byte(c)};
+  if (c < 0x800) return {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+  if (c < 0x10000) return {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+  return {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+          byte(0x80 | (c & 0x3F))};
+}
+
+// Decodes the start of `bytes` from a heap buffer of exactly their length.
+DecodedChar decode_exact(const std::string& bytes) {
+  const std::vector<char> buffer(bytes.begin(), bytes.end());
+  return decode_utf8(std::string_view(buffer.data(), buffer.size()), 0);
+}
+
+struct ByteRange {
+  unsigned char low;
+  unsigned char high;
+  bool holds(unsigned char b) const { return b >= low && b <= high; }
+};
+
+// Table 3-7: the lead bytes and the range each later byte must lie in.
+struct WellFormedRow {
+  ByteRange lead;
+  std::vector<ByteRange> rest;
+};
+
+const std::vector<WellFormedRow> WELL_FORMED = {
+    {{0x00, 0x7F}, {}},
+    {{0xC2, 0xDF}, {{0x80, 0xBF}}},
+    {{0xE0, 0xE0}, {{0xA0, 0xBF}, {0x80, 0xBF}}},
+    {{0xE1, 0xEC}, {{0x80, 0xBF}, {0x80, 0xBF}}},
+    {{0xED, 0xED}, {{0x80, 0x9F}, {0x80, 0xBF}}},
+    {{0xEE, 0xEF}, {{0x80, 0xBF}, {0x80, 0xBF}}},
+    {{0xF0, 0xF0}, {{0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {{0xF1, 0xF3}, {{0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}},
+    {{0xF4, 0xF4}, {{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}},
+};
+
+// The length of the well-formed character `bytes` starts with, or 0.
+std::size_t well_formed_length(const std::string& bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  for (const WellFormedRow& row : WELL_FORMED) {
+    if (!row.lead.holds(b(0))) continue;
+    if (bytes.size() < 1 + row.rest.size()) return 0;
+    for (std::size_t i = 0; i < row.rest.size(); ++i) {
+      if (!row.rest[i].holds(b(1 + i))) return 0;
+    }
+    return 1 + row.rest.size();
+  }
+  return 0;
+}
+
+// The value of a well-formed character of `length` bytes, by the bit layout.
+char32_t value_of(const std::string& bytes, std::size_t length) {
+  constexpr std::array<unsigned char, 5> LEAD_BITS = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = static_cast<unsigned char>(bytes[0]) & LEAD_BITS[length];
+  for (std::size_t i = 1; i < length; ++i)
+    value = (value << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  return value;
+}
+
+// A byte of each class that matters after a lead byte: ASCII, the edges of the
+// continuation sub-ranges table 3-7 uses, and lead and never-used bytes.
+constexpr std::array<unsigned char, 10> CLASS_SAMPLES = {0x00, 0x7F, 0x80, 0x8F, 0x90,
+                                                         0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+
+TEST(DecodeUtf8, EveryScalarValueDecodesToItself) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string bytes = encoded(c);
+    const DecodedChar decoded = decode_exact(bytes);
+    ASSERT_EQ(decoded.value, c);
+    ASSERT_EQ(decoded.length, bytes.size()) << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
+
+TEST(DecodeUtf8, EveryByteClassAgainstTheTableOfWellFormedSequences) {
+  for (int b0 = 0; b0 < 256; ++b0) {
+    for (int b1 = 0; b1 < 256; ++b1) {
+      for (const unsigned char b2 : CLASS_SAMPLES) {
+        for (const unsigned char b3 : CLASS_SAMPLES) {
+          const std::string bytes = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2),
+                                     static_cast<char>(b3)};
+          const std::size_t length = well_formed_length(bytes);
+          const DecodedChar decoded = decode_exact(bytes);
+          const DecodedChar expected =
+              length == 0 ? DecodedChar{U'\uFFFD', 1} : DecodedChar{value_of(bytes, length), length};
+          ASSERT_EQ(decoded.value, expected.value)
+              << std::hex << b0 << ' ' << b1 << ' ' << int{b2} << ' ' << int{b3};
+          ASSERT_EQ(decoded.length, expected.length)
+              << std::hex << b0 << ' ' << b1 << ' ' << int{b2} << ' ' << int{b3};
+        }
+      }
+    }
+  }
+}
+
+TEST(DecodeUtf8, EveryTruncatedSequenceIsOneInvalidByte) {
+  for (const char32_t c : {U'\u0080', U'\u07FF', U'\u0800', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
+    const std::string bytes = encoded(c);
+    for (std::size_t length = 1; length < bytes.size(); ++length) {
+      const DecodedChar decoded = decode_exact(bytes.substr(0, length));
+      EXPECT_EQ(decoded.value, U'\uFFFD');
+      EXPECT_EQ(decoded.length, 1u);
+      EXPECT_TRUE(is_invalid(decoded));
+    }
+  }
+  // A real U+FFFD is a character like any other.
+  EXPECT_FALSE(is_invalid(decode_exact(encoded(U'\uFFFD'))));
+}
+
+TEST(IsWellFormedUtf8, AgreesWithDecodingAtEveryPositionOfALongerText) {
+  // Positions past the first eight bytes are reached by the word-at-a-time path.
+  for (std::size_t at = 0; at <= 20; ++at) {
+    const std::string ascii(20, 'a');
+    for (const char* good : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x7F"}) {
+      EXPECT_TRUE(is_well_formed_utf8(ascii.substr(0, at) + good + ascii.substr(at))) << at;
+    }
+    for (const char* bad : {"\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+      EXPECT_FALSE(is_well_formed_utf8(ascii.substr(0, at) + bad + ascii.substr(at))) << at;
+    }
+    // A sequence cut off by the end of the text.
+    EXPECT_FALSE(is_well_formed_utf8(ascii.substr(0, at) + "\xE2\x82")) << at;
+  }
+  EXPECT_TRUE(is_well_formed_utf8(""));
+}
+
+}  // namespace
+}  // namespace velmark
