@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "main/args.h"
-#include "main/cli_color.h"
+#include "cli/colour.h"
+#include "cli/parse.h"
 #include "output_checks.h"
 
 namespace {
@@ -32,7 +32,9 @@ std::optional<std::string> pick(bool set, unsigned selector) {
   return std::string(VALUES[selector % std::size(VALUES)]);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (exit.status == 0) {
     check(exit.stream == velmark::OutputStream::Stdout, "help or version not on standard output");
     const bool version = exit.text == "velmark 0.1.0\n";
-    const bool help = exit.text.find("Usage:") != std::string::npos && ends_with(exit.text, "Print version\n");
+    const bool help =
+        exit.text.find("Usage:") != std::string::npos && ends_with(exit.text, "Print version\n");
     check(version || help, "status 0 without the help or the version text");
   } else {
     check(exit.status == 2, "early exit status is neither 0 nor 2");

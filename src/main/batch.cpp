@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/args.h"
+#include "cli/args.h"
 #include "main/cpu_count.h"
 #include "main/fatal.h"
 #include "main/file_system.h"

@@ -1,4 +1,4 @@
-#include "main/cli_message.h"
+#include "cli/styled_message.h"
 
 namespace velmark {
 namespace {

@@ -1,12 +1,13 @@
 // Colour of help and usage errors: the rule order, the stream each message is
 // decided for, and the exact escape bytes of every message kind.
+#include "cli/colour.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "main/args.h"
-#include "main/cli_color.h"
+#include "cli/parse.h"
 
 namespace velmark {
 namespace {

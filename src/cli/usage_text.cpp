@@ -1,4 +1,4 @@
-#include "main/cli_text.h"
+#include "cli/usage_text.h"
 
 #include <algorithm>
 #include <array>

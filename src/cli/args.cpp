@@ -1,6 +1,6 @@
 // The process-facing side of the command line: real environment, real streams,
 // real exit.
-#include "main/args.h"
+#include "cli/args.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <vector>
+
+#include "cli/parse.h"
 
 namespace velmark {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/cli_jaro.h"
+#include "cli/similarity.h"
 
 #include <algorithm>
 #include <string>

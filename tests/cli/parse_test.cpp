@@ -1,6 +1,6 @@
 // Argument vectors against the exact text, stream and status they produce, read
 // in-process with no colour (streams are not terminals, environment empty).
-#include "main/args.h"
+#include "cli/parse.h"
 
 #include <gtest/gtest.h>
 

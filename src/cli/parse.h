@@ -1,29 +1,20 @@
-// The command line: the two paths the batch run needs.
+// Reading the words of the command line, as a pure function.
 //
-// Parsing is split in two. `parse_command_line` is pure: it takes the words,
-// the colour-related environment and whether the streams are terminals, and
-// says either "go on with these Args" or "print this text and exit with this
-// status". `Args::parse` is the thin layer that feeds it the real process state
-// and carries out an exit.
+// `parse_command_line` takes the words, the colour-related environment and whether
+// the streams are terminals, and says either "go on with these Args" or "print
+// this text and exit with this status". It touches no process state, so every
+// case can be checked in-process.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
-#include "main/cli_color.h"
+#include "cli/args.h"
+#include "cli/colour.h"
 
 namespace velmark {
-
-struct Args {
-  std::filesystem::path input_dir;
-  std::filesystem::path output_dir;
-
-  // Reads the process's argument list. Prints the help, the version or a usage
-  // error and ends the process on those (status 0 or 2); returns only on success.
-  static Args parse(int argc, char** argv);
-};
 
 enum class OutputStream { Stdout, Stderr };
 
@@ -47,8 +38,5 @@ std::variant<Args, EarlyExit> parse_command_line(std::span<const std::string> ar
 // The name usage lines show: the invocation path's last component when there is
 // one and it is valid UTF-8, else the command name.
 std::string program_name(std::string_view invocation_path);
-
-// Flushes both standard streams and ends the process at once with `status`.
-[[noreturn]] void exit_process(int status);
 
 }  // namespace velmark

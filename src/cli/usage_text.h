@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/cli_message.h"
+#include "cli/styled_message.h"
 
 namespace velmark {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "cli/similarity.h"
 
-#include "main/cli_jaro.h"
+#include <gtest/gtest.h>
 
 namespace velmark {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/cli_color.h"
+#include "cli/colour.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,13 @@
 // Reads the words of the command line from left to right.
+#include "cli/parse.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "main/args.h"
-#include "main/cli_jaro.h"
-#include "main/cli_text.h"
+#include "cli/similarity.h"
+#include "cli/usage_text.h"
 #include "text/printable.h"
 #include "text/utf8.h"
 
