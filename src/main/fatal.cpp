@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "main/path_escape.h"
+#include "text/printable.h"
 
 namespace velmark {
 

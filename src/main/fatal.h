@@ -9,7 +9,7 @@
 //
 // A report about one README names it on the line after the message; a report about
 // another path names that one («Path: lists/locked»). Paths are shown escaped (see
-// path_escape.h). The note line appears only in the first report of the process. With
+// text/printable.h). The note line appears only in the first report of the process. With
 // VELMARK_BACKTRACE set to anything but "0", every report ends with a backtrace of
 // the failing thread instead.
 //

@@ -21,4 +21,11 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+std::string escaped_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  put_escaped_path(path, [&](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
 }  // namespace velmark
