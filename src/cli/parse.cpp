@@ -1,10 +1,10 @@
 // Reads the words of the command line from left to right.
 #include "cli/parse.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/similarity.h"
 #include "cli/usage_text.h"
@@ -14,8 +14,12 @@
 namespace velmark {
 namespace {
 
-constexpr std::string_view DEFAULT_OUTPUT_DIR = "out";
-// A mistyped long option must score above this against a known one to be suggested.
+// A mistyped long option is suggested the known one it scores above this against.
+// At 0.7 the usual slips get their tip («--output» scores 0.867 against
+// "output-dir", «--verbose» 0.743 against "version"), while a word that shares
+// only a few letters, like «--quiet», is reported as unknown with the "to pass"
+// tip instead. The bound decides which of two different messages a typo gets, so
+// it is part of the program's output and stays as it is.
 constexpr double MIN_SIMILARITY = 0.7;
 
 struct ShowHelp {};
@@ -32,18 +36,17 @@ std::string short_option_name(std::string_view letter) {
   return name;
 }
 
+constexpr const OptionSpec& OUTPUT_DIR = spec_of(KnownOption::OutputDir);
+
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
 // What a long option word (without its "--") names. A value attached to a flag
 // ("--help=x") makes the word unrecognised.
 std::optional<KnownOption> known_long_option(std::string_view body) {
   const std::size_t equals = body.find('=');
-  const std::string_view name = body.substr(0, equals);
-  if (name == "output-dir") return KnownOption::OutputDir;
-  if (equals != std::string_view::npos) return std::nullopt;
-  if (name == "help") return KnownOption::Help;
-  if (name == "version") return KnownOption::Version;
-  return std::nullopt;
+  const std::optional<KnownOption> option = find_long_option(body.substr(0, equals));
+  if (option && equals != std::string_view::npos && !spec_of(*option).takes_value()) return std::nullopt;
+  return option;
 }
 
 class WordReader {
@@ -56,11 +59,15 @@ class WordReader {
       const std::string& word = words_[next_++];
       if (Step done = read_word(word)) return std::move(*done);
     }
-    if (!input_dir_) return missing_input_dir_error(program_, output_dir_.has_value());
+    if (!input_dir_) {
+      std::vector<KnownOption> given;
+      if (output_dir_) given.push_back(KnownOption::OutputDir);
+      return missing_input_dir_error(program_, given);
+    }
     return Args{
         .input_dir = std::filesystem::path(std::move(*input_dir_)),
-        .output_dir =
-            std::filesystem::path(output_dir_ ? std::move(*output_dir_) : std::string(DEFAULT_OUTPUT_DIR)),
+        .output_dir = std::filesystem::path(output_dir_ ? std::move(*output_dir_)
+                                                        : std::string(OUTPUT_DIR.default_value)),
     };
   }
 
@@ -99,9 +106,10 @@ class WordReader {
       const std::size_t length = decode_utf8(word, pos).length;
       const std::string_view letter = word.substr(pos, length);
       pos += length;
-      if (letter == "h") return ShowHelp{};
-      if (letter == "V") return ShowVersion{};
-      if (letter != "o") return unknown_option_error(program_, short_option_name(letter), word);
+      const std::optional<KnownOption> option = find_short_option(letter);
+      if (!option) return unknown_option_error(program_, short_option_name(letter), word);
+      if (*option == KnownOption::Help) return ShowHelp{};
+      if (*option == KnownOption::Version) return ShowVersion{};
       std::string_view rest = word.substr(pos);
       if (rest.empty()) return take_output_dir(std::nullopt);
       if (rest.front() == '=') rest.remove_prefix(1);
@@ -112,7 +120,7 @@ class WordReader {
 
   Step read_positional(const std::string& word) {
     if (input_dir_) return unexpected_value_error(program_, word);
-    if (word.empty()) return missing_value_error(ValueOwner::InputDir);
+    if (word.empty()) return missing_value_error(INPUT_VALUE);
     input_dir_ = word;
     return std::nullopt;
   }
@@ -120,13 +128,13 @@ class WordReader {
   // `attached` is the value written into the option's own word, if any;
   // otherwise the value is the next word.
   Step take_output_dir(std::optional<std::string_view> attached) {
-    if (output_dir_) return repeated_output_dir_error(program_);
+    if (output_dir_) return repeated_option_error(program_, KnownOption::OutputDir);
     if (!attached) {
       std::optional<Reading> not_a_value = next_word_as_value();
       if (not_a_value) return not_a_value;
       attached = words_[next_++];
     }
-    if (attached->empty()) return missing_value_error(ValueOwner::OutputDir);
+    if (attached->empty()) return missing_value_error(usage_form(OUTPUT_DIR));
     output_dir_ = std::string(*attached);
     return std::nullopt;
   }
@@ -140,9 +148,9 @@ class WordReader {
       // An option word is no value: an unknown one is reported as itself, a
       // known one leaves this option without its value.
       if (Step unknown = unrecognised_option(words_[next_])) return unknown;
-      return missing_value_error(ValueOwner::OutputDir);
+      return missing_value_error(usage_form(OUTPUT_DIR));
     }
-    if (next_ >= words_.size()) return missing_value_error(ValueOwner::OutputDir);
+    if (next_ >= words_.size()) return missing_value_error(usage_form(OUTPUT_DIR));
     return std::nullopt;
   }
 
@@ -153,26 +161,21 @@ class WordReader {
       return unrecognised_long(word);
     }
     const std::string_view first = word.substr(1, decode_utf8(word, 1).length);
-    if (first == "h" || first == "V" || first == "o") return std::nullopt;
+    if (find_short_option(first)) return std::nullopt;
     return unknown_option_error(program_, short_option_name(first), word);
   }
 
   // Suggests the most similar known long option; on a tie the earlier listed wins.
   StyledMessage unrecognised_long(std::string_view word) const {
-    static constexpr std::array<std::pair<std::string_view, KnownOption>, 3> LONG_NAMES{{
-        {"output-dir", KnownOption::OutputDir},
-        {"help", KnownOption::Help},
-        {"version", KnownOption::Version},
-    }};
     const std::string_view body = word.substr(2);
     const std::string_view name = body.substr(0, body.find('='));
     std::optional<KnownOption> best;
     double best_score = MIN_SIMILARITY;
-    for (const auto& [known, option] : LONG_NAMES) {
-      const double score = jaro_similarity(name, known);
+    for (const OptionSpec& spec : OPTIONS) {
+      const double score = jaro_similarity(name, spec.long_name());
       if (score > best_score) {
         best_score = score;
-        best = option;
+        best = spec.option;
       }
     }
     if (best) return similar_option_error(program_, word, *best);

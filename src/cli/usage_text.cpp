@@ -1,53 +1,32 @@
 #include "cli/usage_text.h"
 
 #include <algorithm>
-#include <array>
 
 #include "text/printable.h"
 
 namespace velmark {
 namespace {
 
-constexpr std::string_view INPUT_VALUE = "<INPUT_DIR>";
-constexpr std::string_view OUTPUT_VALUE = "<OUTPUT_DIR>";
-
-struct OptionRow {
-  std::string_view short_form;
-  std::string_view long_form;
-  std::string_view value;  // empty for a flag
-  std::string_view help;
-  std::string_view default_value;  // empty for none
-};
-
-// Definition order first, then the built-in flags by their short letter.
-constexpr std::array<OptionRow, 3> OPTION_ROWS{{
-    {"-o", "--output-dir", OUTPUT_VALUE, "", "out"},
-    {"-h", "--help", "", "Print help", ""},
-    {"-V", "--version", "", "Print version", ""},
-}};
-
-constexpr std::size_t entry_width(const OptionRow& row) {
-  return row.long_form.size() + (row.value.empty() ? 0 : 1 + row.value.size());
+constexpr std::size_t entry_width(const OptionSpec& spec) {
+  return spec.long_form.size() + (spec.takes_value() ? 1 + spec.value.size() : 0);
 }
 
-// Two blanks, "-x, ", the widest long form with its value, two blanks.
-constexpr std::size_t OPTION_HELP_COLUMN =
-    2 + 4 +
-    std::max({entry_width(OPTION_ROWS[0]), entry_width(OPTION_ROWS[1]), entry_width(OPTION_ROWS[2])}) + 2;
+constexpr std::size_t widest_entry() {
+  std::size_t widest = 0;
+  for (const OptionSpec& spec : OPTIONS) widest = std::max(widest, entry_width(spec));
+  return widest;
+}
+
+// Two blanks, "-x, ", the widest long form with its value, two blanks. The help
+// text's columns are part of its bytes; a new option must not move them unseen.
+constexpr std::size_t OPTION_HELP_COLUMN = 2 + 4 + widest_entry() + 2;
 static_assert(OPTION_HELP_COLUMN == 33);
 
+// The usage form with only the option's name styled.
 void add_option_usage(StyledMessage& msg, KnownOption option) {
-  switch (option) {
-    case KnownOption::OutputDir:
-      msg.add(HelpStyle::Literal, "--output-dir").add(" ").add(OUTPUT_VALUE);
-      return;
-    case KnownOption::Help:
-      msg.add(HelpStyle::Literal, "--help");
-      return;
-    case KnownOption::Version:
-      msg.add(HelpStyle::Literal, "--version");
-      return;
-  }
+  const OptionSpec& spec = spec_of(option);
+  msg.add(HelpStyle::Literal, spec.long_form);
+  if (spec.takes_value()) msg.add(" ").add(spec.value);
 }
 
 StyledMessage error_start() {
@@ -68,7 +47,9 @@ void add_generic_usage(StyledMessage& msg, std::string_view program) {
 }
 
 StyledMessage& finish(StyledMessage& msg) {
-  return msg.add("\n\nFor more information, try '").add(HelpStyle::Literal, "--help").add("'.\n");
+  return msg.add("\n\nFor more information, try '")
+      .add(HelpStyle::Literal, spec_of(KnownOption::Help).long_form)
+      .add("'.\n");
 }
 
 }  // namespace
@@ -82,14 +63,14 @@ StyledMessage help_text(std::string_view program) {
   // (empty) help column; the trailing blanks are part of the text.
   msg.add("  ").add(INPUT_VALUE).add("  \n\n");
   msg.add(HelpStyle::Heading, "Options:").add("\n");
-  for (const OptionRow& row : OPTION_ROWS) {
-    msg.add("  ").add(HelpStyle::Literal, row.short_form).add(", ").add(HelpStyle::Literal, row.long_form);
-    if (!row.value.empty()) msg.add(" ").add(row.value);
-    msg.add(std::string(OPTION_HELP_COLUMN - 6 - entry_width(row), ' '));
-    msg.add(row.help);
-    if (!row.default_value.empty()) {
-      if (!row.help.empty()) msg.add(" ");
-      msg.add("[default: ").add(row.default_value).add("]");
+  for (const OptionSpec& spec : OPTIONS) {
+    msg.add("  ").add(HelpStyle::Literal, spec.short_form).add(", ").add(HelpStyle::Literal, spec.long_form);
+    if (spec.takes_value()) msg.add(" ").add(spec.value);
+    msg.add(std::string(OPTION_HELP_COLUMN - 6 - entry_width(spec), ' '));
+    msg.add(spec.help);
+    if (!spec.default_value.empty()) {
+      if (!spec.help.empty()) msg.add(" ");
+      msg.add("[default: ").add(spec.default_value).add("]");
     }
     msg.add("\n");
   }
@@ -102,13 +83,13 @@ StyledMessage version_text() {
   return msg;
 }
 
-StyledMessage missing_input_dir_error(std::string_view program, bool output_dir_given) {
+StyledMessage missing_input_dir_error(std::string_view program, std::span<const KnownOption> given) {
   StyledMessage msg = error_start();
   msg.add("the following required arguments were not provided:\n  ").add(HelpStyle::Valid, INPUT_VALUE);
   add_usage_start(msg, program);
-  if (output_dir_given) {
+  for (const KnownOption option : given) {
     msg.add(" ");
-    add_option_usage(msg, KnownOption::OutputDir);
+    add_option_usage(msg, option);
   }
   msg.add(" ").add(INPUT_VALUE);
   return finish(msg);
@@ -135,10 +116,7 @@ StyledMessage similar_option_error(std::string_view program, std::string_view wo
   StyledMessage msg = error_start();
   msg.add("unexpected argument '").add(HelpStyle::Invalid, printable(word)).add("' found");
   add_tip(msg);
-  const std::string_view long_form = similar == KnownOption::OutputDir ? "--output-dir"
-                                     : similar == KnownOption::Help    ? "--help"
-                                                                       : "--version";
-  msg.add("a similar argument exists: '").add(HelpStyle::Valid, long_form).add("'");
+  msg.add("a similar argument exists: '").add(HelpStyle::Valid, spec_of(similar).long_form).add("'");
   add_usage_start(msg, program);
   msg.add(" ");
   add_option_usage(msg, similar);
@@ -146,17 +124,15 @@ StyledMessage similar_option_error(std::string_view program, std::string_view wo
   return finish(msg);
 }
 
-StyledMessage missing_value_error(ValueOwner owner) {
+StyledMessage missing_value_error(std::string_view form) {
   StyledMessage msg = error_start();
-  msg.add("a value is required for '");
-  msg.add(HelpStyle::Literal, owner == ValueOwner::OutputDir ? "--output-dir <OUTPUT_DIR>" : INPUT_VALUE);
-  msg.add("' but none was supplied");
+  msg.add("a value is required for '").add(HelpStyle::Literal, form).add("' but none was supplied");
   return finish(msg);
 }
 
-StyledMessage repeated_output_dir_error(std::string_view program) {
+StyledMessage repeated_option_error(std::string_view program, KnownOption option) {
   StyledMessage msg = error_start();
-  msg.add("the argument '").add(HelpStyle::Invalid, "--output-dir <OUTPUT_DIR>");
+  msg.add("the argument '").add(HelpStyle::Invalid, usage_form(spec_of(option)));
   msg.add("' cannot be used multiple times");
   add_generic_usage(msg, program);
   return finish(msg);
