@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "main/temp_files.h"
 #include "text/printable.h"
 
 namespace velmark {
@@ -72,6 +73,9 @@ void report_fatal(std::string_view message, const SourceLocation& where, std::op
   }
 
   const std::lock_guard lock(report_mutex);
+  // A run being ended by a signal fails steps on its way out (its temporary files
+  // are removed under it); those failures are not the user's to read.
+  if (process_ending()) return;
   const bool with_backtrace = backtrace_enabled();
   if (with_backtrace) {
     report += "stack backtrace:\n";

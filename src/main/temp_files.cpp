@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace velmark {
 
@@ -57,17 +56,6 @@ void remove_pending_and_die(int signal_number) {
   ::raise(signal_number);
 }
 
-void install_handlers() {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_pending_and_die;
-    sigfillset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
-
 std::size_t claim_slot(const std::string& path) {
   if (path.size() >= MAX_PATH_BYTES) return NO_SLOT;
   for (std::size_t i = 0; i < SLOTS; ++i) {
@@ -83,9 +71,21 @@ std::size_t claim_slot(const std::string& path) {
 
 }  // namespace
 
+void install_cleanup_handlers() {
+  for (const int signal_number : CLEANUP_SIGNALS) {
+    struct sigaction current {};
+    // A signal the process was started with ignored (nohup, a shell's `trap '' …`) stays ignored.
+    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_pending_and_die;
+    sigfillset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+bool process_ending() { return ending.load(); }
+
 PendingTempFile::PendingTempFile(const std::string& path) : slot_(NO_SLOT), path_(path) {
-  static std::once_flag installed;
-  std::call_once(installed, install_handlers);
   creating.fetch_add(1);
   creating_ = true;
   if (ending.load()) {

@@ -1,16 +1,30 @@
 // Temporary files that must not outlive an interrupted run.
 //
-// Outputs are written to a temporary file that is then renamed into place. When
-// the run is ended by SIGINT, SIGTERM or SIGHUP (Ctrl-C, a service stop, a closed
-// terminal) while such a file exists, the signal handler removes it before the
-// process dies of the signal, so no half-written temporary file stays behind.
-// Signals that the process ignores stay ignored; other handlers are left alone.
+// An output may pass through a named temporary file before it is renamed into
+// place. When the run is ended by one of CLEANUP_SIGNALS (Ctrl-C, a service stop, a
+// closed terminal, a timer, a CPU limit, ...) while such a file exists, the signal
+// handler removes it and then lets the signal end the process as it would have
+// without the handler, so a shell still sees 130 for Ctrl-C.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
 namespace velmark {
+
+// The signals whose default action ends the process and that are sent to a run in
+// practice (SIGKILL and SIGSTOP cannot be caught; the fault signals mean a bug).
+inline constexpr int CLEANUP_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM,
+                                          SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU};
+
+// Catches each of CLEANUP_SIGNALS that the process did not inherit as ignored. Call
+// once at start-up, before any other thread exists.
+void install_cleanup_handlers();
+
+// Whether the process is being ended by one of CLEANUP_SIGNALS. Failures seen then
+// are the handler's doing (a temporary file it removed) and are not reported.
+[[nodiscard]] bool process_ending();
 
 // Registers a temporary file's path for the time of one write. Create the file
 // only while the registration lives, and call created() right after creating it.

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "support/terminal.h"
 #include "support/velmark_run.h"
 
@@ -127,6 +130,51 @@ inline std::string sample_readme(const std::string& title) {
   return "# " + title +
          "\n\nSome **bold** text, a [link](https://example.org) and `code`.\n\n"
          "* one item\n* two items\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n---\n";
+}
+
+inline const std::string WORKER = "velmark-worker";
+inline const std::string UNEXPECTED = "unexpected error result: ";
+inline const std::string MISSING_VALUE = "expected a value, found none";
+inline const std::string WRITE_FAILED = "Error writing file!: ";
+
+// The two good READMEs every fault tree holds beside its faulty entry.
+inline void add_good_readmes(const FaultTree& tree) {
+  tree.add_readme("awesome-alpha", sample_readme("Alpha"));
+  tree.add_readme("beta", sample_readme("Beta") + "Closing words.\n");
+}
+
+// Both good READMEs were converted exactly, and the output directory holds nothing
+// but `names` (no temporary file, no partial output).
+inline void expect_good_outputs(const FaultTree& tree, std::vector<std::string> names = {"alpha", "beta"}) {
+  EXPECT_EQ(list_names(tree.output()), names);
+  EXPECT_EQ(read_text_file(tree.output() / "alpha"), tree.expected(sample_readme("Alpha")));
+  EXPECT_EQ(read_text_file(tree.output() / "beta"), tree.expected(sample_readme("Beta") + "Closing words.\n"));
+}
+
+// Standard error holds exactly one report, from a worker, whose message starts with
+// `message_start`, and the note line of the first report. The report names the
+// README of in/<readme_dir>.
+inline Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start,
+                                const std::string& readme_dir) {
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  EXPECT_EQ(parsed.note_lines, 1u) << run.err;
+  EXPECT_EQ(parsed.reports.size(), 1u) << run.err;
+  if (parsed.reports.empty()) return {};
+  EXPECT_EQ(parsed.reports[0].thread, WORKER);
+  EXPECT_THAT(parsed.reports[0].message, ::testing::StartsWith(message_start));
+  EXPECT_EQ(parsed.reports[0].subject, "README: in/" + readme_dir + "/README.md");
+  return parsed.reports[0];
+}
+
+// Runs `script` with /bin/sh in the tree's root, the way a user meets a limit or a
+// closed descriptor: set up by the shell, then `exec "$VELMARK" ...`.
+inline VelmarkRun run_in_shell(const FaultTree& tree, const std::string& script) {
+  test_terminal::ChildSetup setup = test_terminal::detached(test_terminal::path_with_prefix(tree.tools()));
+  setup.working_dir = tree.root();
+  setup.environment = {{"VELMARK", VELMARK_BINARY}, {"VELMARK_BACKTRACE", std::nullopt}};
+  const test_terminal::ChildResult child = test_terminal::run_command(setup, {"/bin/sh", "-c", script});
+  return VelmarkRun{child.exit_status, child.timed_out, child.output, child.error_output};
 }
 
 }  // namespace velmark::testing

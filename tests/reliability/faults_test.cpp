@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,41 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-const std::string WORKER = "velmark-worker";
-const std::string UNEXPECTED = "unexpected error result: ";
-const std::string MISSING_VALUE = "expected a value, found none";
-const std::string WRITE_FAILED = "Error writing file!: ";
-
-// The two good READMEs every fault tree holds beside its faulty entry.
-void add_good_readmes(const FaultTree& tree) {
-  tree.add_readme("awesome-alpha", sample_readme("Alpha"));
-  tree.add_readme("beta", sample_readme("Beta") + "Closing words.\n");
-}
-
-// Both good READMEs were converted exactly, and the output directory holds nothing
-// but `names` (no temporary file, no partial output).
-void expect_good_outputs(const FaultTree& tree, std::vector<std::string> names = {"alpha", "beta"}) {
-  EXPECT_EQ(list_names(tree.output()), names);
-  EXPECT_EQ(read_text_file(tree.output() / "alpha"), tree.expected(sample_readme("Alpha")));
-  EXPECT_EQ(read_text_file(tree.output() / "beta"), tree.expected(sample_readme("Beta") + "Closing words.\n"));
-}
-
-// Standard error holds exactly one report, from a worker, whose message starts with
-// `message_start`, and the note line of the first report. The report names the
-// README of in/<readme_dir>.
-Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start,
-                                const std::string& readme_dir) {
-  const ParsedReports parsed = parse_reports(run.err);
-  EXPECT_EQ(parsed.stray, "") << run.err;
-  EXPECT_EQ(parsed.note_lines, 1u) << run.err;
-  EXPECT_EQ(parsed.reports.size(), 1u) << run.err;
-  if (parsed.reports.empty()) return {};
-  EXPECT_EQ(parsed.reports[0].thread, WORKER);
-  EXPECT_THAT(parsed.reports[0].message, StartsWith(message_start));
-  EXPECT_EQ(parsed.reports[0].subject, "README: in/" + readme_dir + "/README.md");
-  return parsed.reports[0];
-}
 
 TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
   struct Case {
@@ -141,25 +105,6 @@ TEST(Faults, DirectoryNameThatIsNotUtf8HasNoOutputName) {
   const Report report = expect_one_worker_report(run, MISSING_VALUE, "bad\\xff\\xfename");
   EXPECT_EQ(report.message, MISSING_VALUE);
   expect_good_outputs(tree);
-}
-
-TEST(Faults, WriteFailingPartWayLeavesNoPartialFile) {
-  FaultTree tree;
-  add_good_readmes(tree);
-  std::string big = "# Big\n\n";
-  while (big.size() < 200 * 1024) big += "A line of text that is **long** enough to fill the output quickly.\n";
-  tree.add_readme("big", big);
-  // The old output must survive a failed replacement unchanged.
-  fs::create_directories(tree.output());
-  write_text_file(tree.output() / "big", "previous contents\n");
-
-  VelmarkRunOptions options = tree.options();
-  options.file_size_limit = 64 * 1024;
-  const VelmarkRun run = tree.run(options);
-  EXPECT_EQ(run.status, 1);
-  expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge", "big");
-  expect_good_outputs(tree, {"alpha", "beta", "big"});
-  EXPECT_EQ(read_text_file(tree.output() / "big"), "previous contents\n");
 }
 
 TEST(Faults, WriteTargetsThatAreDirectories) {
@@ -246,80 +191,6 @@ TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
   });
   EXPECT_EQ(child.exit_status, 1);
   expect_good_outputs(tree);
-}
-
-// Whether process `pid` has a file open in `dir` that is not in place yet: an
-// unnamed file («DIR/#123 (deleted)») or a named temporary file.
-bool writing_into(pid_t pid, const fs::path& dir) {
-  const std::string prefix = dir.string() + "/";
-  std::error_code error;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    std::error_code unreadable;
-    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
-    if (target.rfind(prefix, 0) == 0 &&
-        (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Ends a run with `signal_number` the moment it is seen writing an output, and says
-// whether the run died of that signal.
-bool interrupt_while_writing(const FaultTree& tree, int signal_number) {
-  fs::create_directories(tree.output());
-  std::string binary = VELMARK_BINARY;
-  std::vector<std::string> words = {binary, "in", "-o", "out"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string path = "PATH=" + test_terminal::path_with_prefix(tree.tools());
-  std::vector<char*> envp = {const_cast<char*>(path.c_str()), nullptr};
-  const std::string root = tree.root().string();
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int null_device = ::open("/dev/null", O_RDWR);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device, fd);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &default_action, nullptr);
-    if (::chdir(root.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  const fs::path output = fs::canonical(tree.output());
-  bool sent = false;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!sent && std::chrono::steady_clock::now() < deadline) {
-    if (::waitpid(child, &status, WNOHANG) == child) return false;  // finished uncaught
-    if (writing_into(child, output)) {
-      ::kill(child, signal_number);
-      sent = true;
-    }
-  }
-  if (!sent) ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
-  return sent && WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
-}
-
-TEST(Faults, InterruptedRunLeavesNoTemporaryFile) {
-  // Outputs of several megabytes keep each temporary file around long enough to be
-  // caught while it is being written.
-  std::string big = "# Big\n\n";
-  while (big.size() < 2 * 1024 * 1024) big += "Plenty of **text** with `code` and *style* to write, line after line.\n";
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    FaultTree tree;
-    for (int i = 0; i < 6; ++i) tree.add_readme("big" + std::to_string(i), big);
-    ASSERT_TRUE(interrupt_while_writing(tree, signal_number)) << "the run was not caught writing";
-    for (const std::string& name : list_names(tree.output())) {
-      EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
-      EXPECT_EQ(read_text_file(tree.output() / name).size(), tree.expected(big).size()) << name;
-    }
-  }
 }
 
 // A fake "tput" that, on its first run, removes `victim` and then reports a width.

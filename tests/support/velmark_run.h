@@ -43,8 +43,8 @@ struct VelmarkRunOptions {
   std::optional<std::filesystem::path> working_dir{};
   // Variables to set (or, with no value, to remove) in the child.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment{};
-  // RLIMIT_FSIZE for the child, in bytes; SIGXFSZ is ignored so that writes past
-  // the limit fail with EFBIG instead of killing the process.
+  // RLIMIT_FSIZE for the child, in bytes. SIGXFSZ has its default action, as a
+  // shell leaves it: the program itself must keep the limit from killing it.
   std::optional<rlim_t> file_size_limit{};
   std::chrono::milliseconds timeout{std::chrono::seconds(30)};
 };
@@ -78,9 +78,9 @@ inline VelmarkRun run_velmark(const std::vector<std::string>& args, const Velmar
         if (limit) {
           const rlimit value{*limit, *limit};
           if (::setrlimit(RLIMIT_FSIZE, &value) != 0) ::_exit(126);
-          struct sigaction ignore {};
-          ignore.sa_handler = SIG_IGN;
-          ::sigaction(SIGXFSZ, &ignore, nullptr);
+          struct sigaction default_action {};
+          default_action.sa_handler = SIG_DFL;
+          ::sigaction(SIGXFSZ, &default_action, nullptr);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -1,0 +1,226 @@
+// Runs started the way users start them under hostile conditions: resource limits
+// set in a shell, standard descriptors closed by the shell, signals sent while
+// outputs are being written. In every case the run leaves no temporary file and no
+// partial output, loses no README without a report, and ends with the right status.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "reliability/fault_helpers.h"
+
+namespace velmark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::IsEmpty;
+
+// Names in `dir` that are temporary files.
+std::vector<std::string> temp_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : list_names(dir)) {
+    if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(HostileConditions, FileSizeLimitFailsOnlyTheOversizedWrite) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  std::string big = "# Big\n\n";
+  while (big.size() < 200 * 1024) big += "A line of text that is **long** enough to fill the output quickly.\n";
+  tree.add_readme("big", big);
+  fs::create_directories(tree.output());
+  write_text_file(tree.output() / "big", "previous contents\n");
+
+  // 128 blocks of 512 bytes: room for the small outputs, not for the big one.
+  const VelmarkRun run = run_in_shell(tree, "ulimit -f 128; exec \"$VELMARK\" in -o out");
+  EXPECT_EQ(run.status, 1);
+  expect_one_worker_report(run, WRITE_FAILED + "Os { code: 27, kind: FileTooLarge", "big");
+  expect_good_outputs(tree, {"alpha", "beta", "big"});
+  EXPECT_EQ(read_text_file(tree.output() / "big"), "previous contents\n");
+}
+
+TEST(HostileConditions, ClosedStandardDescriptorsReceiveNoOutput) {
+  // Reports written to a closed standard error must not land in an output the run
+  // opened in its place. Failures among outputs being written make that likely.
+  std::string medium = "# Medium\n\n";
+  while (medium.size() < 100 * 1024) medium += "Some *text* here and more words to wrap around.\n";
+  std::string expected;
+  for (const char* redirections : {"2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(redirections);
+    FaultTree tree;
+    for (int i = 0; i < 30; ++i) {
+      tree.add_readme("good" + std::to_string(i), medium);
+      tree.add_readme("broken" + std::to_string(i), "\xff not UTF-8\n");
+    }
+    if (expected.empty()) expected = tree.expected(medium);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const VelmarkRun run = run_in_shell(tree, std::string("exec \"$VELMARK\" in -o out ") + redirections);
+      EXPECT_EQ(run.status, 1);
+      const std::vector<std::string> names = list_names(tree.output());
+      EXPECT_EQ(names.size(), 30u);
+      for (const std::string& name : names) EXPECT_EQ(read_text_file(tree.output() / name), expected) << name;
+    }
+  }
+}
+
+// Whether process `pid` has a file open in `dir` that is not in place yet: an
+// unnamed file («DIR/#123 (deleted)») or a named temporary file.
+bool writing_into(pid_t pid, const fs::path& dir) {
+  const std::string prefix = dir.string() + "/";
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+    if (target.rfind(prefix, 0) == 0 &&
+        (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Interrupted {
+  bool caught_writing = false;
+  int wait_status = 0;
+};
+
+// Starts `script` with /bin/sh in the tree's root (with every signal at its default
+// action, as a login shell has them) and sends `signal_number` the moment the run is
+// seen writing an output. Standard error goes to the file «err» in the root.
+Interrupted interrupt_while_writing(const FaultTree& tree, const std::string& script, int signal_number) {
+  fs::create_directories(tree.output());
+  std::vector<std::string> words = {"/bin/sh", "-c", script};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {"PATH=" + test_terminal::path_with_prefix(tree.tools()),
+                                          std::string("VELMARK=") + VELMARK_BINARY};
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string root = tree.root().string();
+  const std::string err = (tree.root() / "err").string();
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int null_device = ::open("/dev/null", O_RDWR);
+    const int err_file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(null_device, STDIN_FILENO);
+    ::dup2(null_device, STDOUT_FILENO);
+    ::dup2(err_file, STDERR_FILENO);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &default_action, nullptr);
+    if (::chdir(root.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  const fs::path output = fs::canonical(tree.output());
+  Interrupted result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!result.caught_writing && std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(child, &result.wait_status, WNOHANG) == child) return result;
+    if (writing_into(child, output)) {
+      ::kill(child, signal_number);
+      result.caught_writing = true;
+    }
+  }
+  if (!result.caught_writing) ::kill(child, SIGKILL);
+  ::waitpid(child, &result.wait_status, 0);
+  return result;
+}
+
+// Six READMEs whose outputs take long enough to write that a run is caught at it.
+std::string big_readme() {
+  std::string big = "# Big\n\n";
+  while (big.size() < 2 * 1024 * 1024) big += "Plenty of **text** with `code` and *style* to write, line after line.\n";
+  return big;
+}
+
+void add_big_readmes(const FaultTree& tree, const std::string& big, int count) {
+  fs::create_directories(tree.input());
+  write_text_file(tree.input() / "big.md", big);
+  for (int i = 0; i < count; ++i) {
+    fs::create_directories(tree.input() / ("big" + std::to_string(i)));
+    fs::create_symlink("../big.md", tree.input() / ("big" + std::to_string(i)) / "README.md");
+  }
+}
+
+// Every output is the old one or the whole new one; nothing else is there.
+void expect_whole_or_old(const FaultTree& tree, const std::string& expected) {
+  EXPECT_THAT(temp_names(tree.output()), IsEmpty());
+  for (const std::string& name : list_names(tree.output())) {
+    const std::string text = read_text_file(tree.output() / name);
+    EXPECT_TRUE(text == "old\n" || text == expected) << name << ": " << text.size() << " bytes";
+  }
+}
+
+TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {
+  struct Case {
+    int signal_number;
+    bool replaces;  // outputs exist already, so they are replaced through a named link
+  };
+  const std::vector<Case> cases = {
+      {SIGHUP, false},  {SIGINT, true},   {SIGQUIT, false},   {SIGTERM, true},   {SIGALRM, false}, {SIGUSR1, true},
+      {SIGUSR2, false}, {SIGPROF, true},  {SIGVTALRM, false}, {SIGXCPU, true},  {SIGKILL, false},
+  };
+  const std::string big = big_readme();
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    FaultTree tree;
+    add_big_readmes(tree, big, 6);
+    if (expected.empty()) expected = tree.expected(big);
+    if (c.replaces) {
+      fs::create_directories(tree.output());
+      for (int i = 0; i < 6; ++i) write_text_file(tree.output() / ("big" + std::to_string(i)), "old\n");
+    }
+    const Interrupted run =
+        interrupt_while_writing(tree, "ulimit -c 0; exec \"$VELMARK\" in -o out", c.signal_number);
+    ASSERT_TRUE(run.caught_writing) << "the run was not caught writing";
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "exit status " << WEXITSTATUS(run.wait_status);
+    EXPECT_EQ(WTERMSIG(run.wait_status), c.signal_number);
+    // No report about a file that the run's own clean-up removed.
+    EXPECT_EQ(read_text_file(tree.root() / "err"), "");
+    expect_whole_or_old(tree, expected);
+  }
+}
+
+TEST(HostileConditions, CpuTimeLimitEndsTheRunLeavingNothingBehind) {
+  // SIGXCPU arrives when the run has used one second of processor time, wherever
+  // it is then; enough work that it cannot finish first.
+  FaultTree tree;
+  const std::string big = big_readme();
+  add_big_readmes(tree, big, 60);
+  const VelmarkRun run = run_in_shell(tree, "ulimit -c 0; ulimit -S -t 1; exec \"$VELMARK\" in -o out");
+  EXPECT_EQ(run.status, 128 + SIGXCPU);
+  EXPECT_EQ(run.err, "");
+  expect_whole_or_old(tree, tree.expected(big));
+}
+
+TEST(HostileConditions, SignalInheritedAsIgnoredStaysIgnored) {
+  // As under nohup: the run goes on to its end.
+  FaultTree tree;
+  const std::string big = big_readme();
+  add_big_readmes(tree, big, 3);
+  const Interrupted run = interrupt_while_writing(tree, "trap '' HUP; exec \"$VELMARK\" in -o out", SIGHUP);
+  ASSERT_TRUE(run.caught_writing);
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
+  EXPECT_EQ(list_names(tree.output()), (std::vector<std::string>{"big0", "big1", "big2"}));
+  expect_whole_or_old(tree, tree.expected(big));
+}
+
+}  // namespace
+}  // namespace velmark::testing
