@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# check_layering.sh — fails when a file under src/ includes a header of a library
+# that its own library does not link.
+#
+#   tools/check_layering.sh
+#
+# Each folder of src/ is one library: its CMakeLists.txt names it (add_library)
+# and lists what it links (target_link_libraries, PUBLIC and PRIVATE). Every
+# library exports all of src/ as its include path, so a wrong include would still
+# compile as long as the header needs no code; this check makes the layering that
+# the CMake files state the one the sources keep:
+#   - a source file may include headers of its own folder and of every library
+#     its library links;
+#   - a header may include headers of its own folder and of the libraries linked
+#     PUBLIC, since whoever includes it needs those too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A folder_of_library  # velmark_layout -> layout
+declare -A public_links       # layout -> " markdown "
+declare -A all_links          # layout -> " markdown text "
+
+# The target_link_libraries call of `library` in `file`, as one line of words.
+link_words() {
+  awk -v lib="$1" '
+    $0 ~ "target_link_libraries\\(" lib "([ )]|$)" { on = 1 }
+    on { line = line " " $0; if ($0 ~ /\)/) { on = 0 } }
+    END { gsub(/[()]/, " ", line); print line }
+  ' "$2"
+}
+
+for cmake_file in src/*/CMakeLists.txt; do
+  folder=$(basename "$(dirname "$cmake_file")")
+  library=$(sed -n 's/^add_library(\([A-Za-z0-9_]*\).*/\1/p' "$cmake_file" | head -n 1)
+  if [ -z "$library" ]; then
+    echo "$cmake_file: no add_library" >&2
+    exit 1
+  fi
+  folder_of_library[$library]=$folder
+done
+
+for cmake_file in src/*/CMakeLists.txt; do
+  folder=$(basename "$(dirname "$cmake_file")")
+  library=$(sed -n 's/^add_library(\([A-Za-z0-9_]*\).*/\1/p' "$cmake_file" | head -n 1)
+  public=" "
+  all=" "
+  scope=PRIVATE
+  for word in $(link_words "$library" "$cmake_file"); do
+    case $word in
+      target_link_libraries | "$library") ;;
+      PUBLIC | PRIVATE | INTERFACE) scope=$word ;;
+      *)
+        linked=${folder_of_library[$word]:-}
+        [ -n "$linked" ] || continue  # not a library of src/ (threads, warnings)
+        all+="$linked "
+        [ "$scope" = PRIVATE ] || public+="$linked "
+        ;;
+    esac
+  done
+  public_links[$folder]=$public
+  all_links[$folder]=$all
+done
+
+failures=0
+for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
+  folder=$(echo "$file" | cut -d/ -f2)
+  [ -n "${all_links[$folder]+set}" ] || continue
+  case $file in
+    *.h) allowed=${public_links[$folder]} rule="links PUBLIC" ;;
+    *) allowed=${all_links[$folder]} rule="links" ;;
+  esac
+  while IFS=: read -r line included; do
+    target=${included%%/*}
+    [ "$target" = "$folder" ] && continue
+    [ -n "${all_links[$target]+set}" ] || continue  # not a header of src/
+    case $allowed in
+      *" $target "*) ;;
+      *)
+        shown=${allowed# }
+        echo "$file:$line: includes $included, but the $folder library $rule only: ${shown:-nothing}" >&2
+        failures=$((failures + 1))
+        ;;
+    esac
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+/' "$file" |
+    sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/' || true)
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "layering: $failures include(s) of a library that is not linked" >&2
+  exit 1
+fi
+echo "layering: every include of src/ is of a linked library"
