@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct ColourCase {
   bool terminal;
   bool coloured;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class ColourRules : public testing::TestWithParam<ColourCase> {};
 
@@ -95,6 +98,8 @@ struct ErrorCase {
   std::vector<std::string> words;
   std::string text;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << testing::PrintToString(c.words); }
 
 class ColouredErrors : public testing::TestWithParam<ErrorCase> {};
 

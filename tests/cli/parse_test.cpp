@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct ExitCase {
   std::string text;
   int status;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << testing::PrintToString(c.words); }
 
 class ExitingCommandLine : public testing::TestWithParam<ExitCase> {};
 
@@ -139,6 +142,8 @@ struct ArgsCase {
   std::string input_dir;
   std::string output_dir;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* out) { *out << testing::PrintToString(c.words); }
 
 class AcceptedCommandLine : public testing::TestWithParam<ArgsCase> {};
 
