@@ -165,11 +165,16 @@ std::optional<std::string> cgroup_cpu_dir(std::string_view proc_cgroup, std::str
   return mount->mount_point + std::string(relative);
 }
 
-std::size_t available_cpus() {
+std::optional<std::size_t> cgroup_cpu_limit() {
   for (const auto version : {CgroupVersion::V2, CgroupVersion::V1}) {
     const auto limit = cgroup_cpu_limit(version);
-    if (limit && *limit > 0) return *limit;
+    if (limit && *limit > 0) return limit;
   }
+  return std::nullopt;
+}
+
+std::size_t available_cpus() {
+  if (const auto limit = cgroup_cpu_limit()) return *limit;
   cpu_set_t mask;
   CPU_ZERO(&mask);
   if (::sched_getaffinity(0, sizeof(mask), &mask) == 0) {

@@ -26,6 +26,9 @@ enum class CgroupVersion { V1, V2 };
 [[nodiscard]] std::optional<std::string> cgroup_cpu_dir(std::string_view proc_cgroup,
                                                         std::string_view mountinfo, CgroupVersion version);
 
+// The CPU limit of the process's own control group, if one is set.
+[[nodiscard]] std::optional<std::size_t> cgroup_cpu_limit();
+
 [[nodiscard]] std::size_t available_cpus();
 
 }  // namespace velmark

@@ -1,8 +1,10 @@
 #include "main/cpu_count.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <optional>
+#include <vector>
 
 namespace velmark {
 namespace {
@@ -44,7 +46,43 @@ TEST(CpuCount, FindsTheOwnCgroupDirectory) {
   EXPECT_EQ(cgroup_cpu_dir("0::/a\n", escaped, CgroupVersion::V2), "/mnt/cg root/a");
 }
 
-TEST(CpuCount, AlwaysAtLeastOne) { EXPECT_GE(available_cpus(), 1u); }
+// Pins the calling thread to the given processors until destroyed.
+class PinnedThread {
+ public:
+  explicit PinnedThread(const std::vector<int>& cpus) {
+    EXPECT_EQ(::sched_getaffinity(0, sizeof saved_, &saved_), 0);
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    for (const int cpu : cpus) CPU_SET(cpu, &mask);
+    EXPECT_EQ(::sched_setaffinity(0, sizeof mask, &mask), 0);
+  }
+  PinnedThread(const PinnedThread&) = delete;
+  PinnedThread& operator=(const PinnedThread&) = delete;
+  ~PinnedThread() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+TEST(CpuCount, WithoutACgroupLimitTheAffinityMaskDecides) {
+  if (cgroup_cpu_limit()) GTEST_SKIP() << "this process's cgroup limits its CPUs, and that limit comes first";
+  cpu_set_t mask;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mask)) allowed.push_back(cpu);
+  }
+  ASSERT_FALSE(allowed.empty());
+  {
+    const PinnedThread pinned({allowed.front()});
+    EXPECT_EQ(available_cpus(), 1u);
+  }
+  if (allowed.size() >= 2) {
+    const PinnedThread pinned({allowed[0], allowed[1]});
+    EXPECT_EQ(available_cpus(), 2u);
+  }
+  EXPECT_EQ(available_cpus(), allowed.size());
+}
 
 }  // namespace
 }  // namespace velmark
