@@ -7,6 +7,10 @@ namespace velmark {
 
 inline constexpr int EXIT_ALL_CONVERTED = 0;
 inline constexpr int EXIT_SOME_NOT_CONVERTED = 1;
+// A failure the run cannot go on from: the input directory cannot be read, the
+// output directory cannot be made, the pool cannot start. Its own number, far from
+// 1 and 2, so that a script can tell "nothing was done" from "some READMEs
+// failed" and from a usage error; it has always been 101, and scripts test for it.
 inline constexpr int EXIT_FATAL = 101;
 
 // Returns the exit status: 0 when every selected README was converted, 1 when at

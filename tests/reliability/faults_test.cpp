@@ -69,8 +69,9 @@ TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
 }
 
 TEST(Faults, FailuresAmongManyConversionsCostTheOthersNothing) {
-  // Beyond 30 tasks the run waits for them in start order; failures early and late
-  // in that order must not end the wait before the rest are written.
+  // The run waits for its tasks in start order, many more of them than there are
+  // workers; failures early and late in that order must neither end the wait
+  // before the rest are written nor cost the rest their output.
   FaultTree tree;
   std::map<std::string, std::string> expected;
   for (int i = 0; i < 60; ++i) {
