@@ -9,10 +9,12 @@
 # ignored. 500 groups of four directories map to one output name each
 # («awesome-xN», «xN», «-xN-», «awesomexN» all give «xN»).
 #
-# Checks: the run completes with status 0 and an empty standard error; every output
-# without a collision equals its README's rendering; every colliding output equals
-# exactly one of its READMEs' renderings; nothing else (no temporary file, nothing
-# from depth 3) is in the output directory. The reference renderings come from a
+# Checks: the run completes with status 1, and standard error holds nothing but
+# one collision report for each of the three later READMEs of every group (each
+# naming the same claimant of its group) and the note line; every output without a
+# collision equals its README's rendering; every colliding output equals its
+# claimant's rendering; nothing else (no temporary file, nothing from depth 3) is in
+# the output directory. The reference renderings come from a
 # second run over the same READMEs under unique directory names, and a sample of
 # them is checked against runs of the binary on a tree of one README.
 #
@@ -104,10 +106,35 @@ echo "== main run"
 status=0
 /usr/bin/time -v -o "$work/time" timeout "$max_seconds" bash -c 'setsid "$0" "$1" -o "$2" </dev/null 2>"$3"' \
   "$binary" "$work/lists" "$work/out" "$work/stderr" || status=$?
-[ "$status" -eq 0 ] || { echo "load_test: the run ended with status $status" >&2; cat "$work/time" >&2; exit 1; }
+# The colliding READMEs are held back, so the run is not a complete one.
+[ "$status" -eq 1 ] || { echo "load_test: the run ended with status $status, not 1" >&2; cat "$work/time" >&2; head -20 "$work/stderr" >&2; exit 1; }
 wall=$(sed -n 's/^\s*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time")
 peak_kb=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/time")
-[ -s "$work/stderr" ] && { echo "load_test: the run wrote to standard error:" >&2; head -20 "$work/stderr" >&2; exit 1; }
+# claims: claimant directory, refused directory; one line per collision report.
+awk -v prefix="$work/lists/" -v claims="$work/claims" '
+function dir_of(path) {
+  if (index(path, prefix) != 1 || path !~ /\/README\.md$/) return ""
+  path = substr(path, length(prefix) + 1)
+  return substr(path, 1, length(path) - length("/README.md"))
+}
+/^thread .main. failed at src\/main\/[a-z_]+\.cpp:[0-9]+:[0-9]+:$/ && state == 0 { state = 1; next }
+/^Output name already taken by: / && state == 1 {
+  claimant = dir_of(substr($0, length("Output name already taken by: ") + 1)); state = 2; next
+}
+/^README: / && state == 2 {
+  refused = dir_of(substr($0, length("README: ") + 1))
+  if (claimant == "" || refused == "") { print "load_test: a report names a path outside the tree: " $0; bad++ }
+  print claimant "\t" refused > claims
+  reports++; state = 0; next
+}
+/^note: / && state == 0 && notes == 0 { notes++; next }
+{ print "load_test: unexpected line on standard error: " $0; bad++ }
+END {
+  close(claims)
+  if (state != 0) { print "load_test: standard error ends inside a report"; bad++ }
+  if (reports != expected) { print "load_test: " reports " collision reports, not " expected; bad++ }
+  exit (bad > 0)
+}' expected=$((3 * groups)) "$work/stderr" >&2 || { head -20 "$work/stderr" >&2; exit 1; }
 
 echo "== reference run"
 run_velmark "$work/unique" -o "$work/ref" 2>"$work/ref-stderr"
@@ -118,26 +145,38 @@ echo "== checking the outputs"
 (cd "$work/ref" && find . -mindepth 1 -printf '%P\n' | sort) > "$work/ref-names"
 (cd "$work/out" && find . -mindepth 1 -maxdepth 1 -type f -print0 | xargs -0 sha256sum) > "$work/out-sums"
 (cd "$work/ref" && find . -mindepth 1 -maxdepth 1 -type f -print0 | xargs -0 sha256sum) > "$work/ref-sums"
-awk -F'\t' -v outsums="$work/out-sums" -v refsums="$work/ref-sums" -v outnames="$work/out-names" '
+awk -F'\t' -v outsums="$work/out-sums" -v refsums="$work/ref-sums" -v outnames="$work/out-names" \
+    -v claims="$work/claims" '
 BEGIN {
   while ((getline line < outsums) > 0) { split(line, f, "  "); sub(/^\.\//, "", f[2]); out[f[2]] = f[1] }
   while ((getline line < refsums) > 0) { split(line, f, "  "); sub(/^\.\//, "", f[2]); ref[f[2]] = f[1] }
   while ((getline line < outnames) > 0) present[line] = 1
+  while ((getline line < claims) > 0) { split(line, f, "\t"); claimant_of[f[2]] = f[1] }
 }
-{ members[$2] = members[$2] " " $3; count[$2]++ }
+{ members[$2] = members[$2] " " $3; count[$2]++; group_of[$1] = $2; reference_of[$1] = $3 }
 END {
   bad = 0
+  for (refused in claimant_of) {
+    claimant = claimant_of[refused]
+    if (group_of[refused] != group_of[claimant] || claimant in claimant_of || refused == claimant) {
+      print "collision report out of its group: " refused " refused for " claimant; bad++
+    }
+    claimant_in[group_of[refused]] = claimant; refused_in[group_of[refused]]++
+  }
   expected["lists"] = 1
   if (out["lists"] != ref["unique"]) { print "wrong output: lists"; bad++ }
   for (name in count) {
     expected[name] = 1
     if (!(name in out)) { print "missing output: " name; bad++; continue }
-    n = split(members[name], m, " ")
-    matches = 0
-    for (k = 1; k <= n; k++) if (ref[m[k]] == out[name]) matches++
-    if (n == 1 && matches != 1) { print "wrong output: " name; bad++ }
-    if (n > 1 && matches < 1) { print "colliding output matches none of its READMEs: " name; bad++ }
-    if (n > 1) collisions++
+    n = count[name]
+    if (n == 1 && (out[name] != ref[substr(members[name], 2)] || name in refused_in)) {
+      print "wrong output: " name; bad++
+    }
+    if (n > 1) {
+      collisions++
+      if (refused_in[name] != n - 1) { print "group " name ": " refused_in[name] + 0 " READMEs refused, not " n - 1; bad++ }
+      else if (out[name] != ref[reference_of[claimant_in[name]]]) { print "colliding output is not its claimant'"'"'s: " name; bad++ }
+    }
   }
   for (name in present) if (!(name in expected)) { print "unexpected entry in the output directory: " name; bad++ }
   printf "outputs: %d (%d of them colliding groups), problems: %d\n", length(present), collisions, bad

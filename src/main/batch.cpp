@@ -3,13 +3,17 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/args.h"
 #include "main/cpu_count.h"
 #include "main/fatal.h"
 #include "main/file_system.h"
+#include "main/output_name.h"
+#include "main/path_escape.h"
 #include "main/pipeline.h"
 #include "main/thread_pool.h"
 #include "main/walk.h"
@@ -21,16 +25,72 @@ namespace {
 // One conversion task; every report it writes names its README. An exception that
 // is not a reported failure (memory running out, say) is reported here, while the
 // README is still known.
-void convert(const WalkEntry& entry, const std::filesystem::path& output_dir) {
+void convert(const WalkEntry& entry, const std::filesystem::path& output_dir,
+             const std::optional<std::string>& output_name) {
   const ReportsAboutReadme about(entry.path.native());
   try {
-    process_file(entry, output_dir);
+    process_file(entry, output_dir, output_name);
   } catch (const FatalFailure&) {
     throw;
   } catch (const std::exception& error) {
     fail(std::string("task ended by an exception: ") + error.what(), SourceLocation::current());
   }
 }
+
+void report_about(const WalkEntry& entry, std::string_view message, const SourceLocation& where) {
+  report_fatal(message, where, ReportSubject{README_LABEL, entry.path.native()});
+}
+
+// The conversions of one run, started as the walk finds their READMEs. Output names
+// are settled here, on the main thread, before a task starts: the first README in
+// walk order to come to a name claims it, so no two tasks ever write one path and
+// which README a name holds does not depend on timing.
+class Conversions {
+ public:
+  Conversions(ThreadPool& pool, const std::filesystem::path& output_dir) : pool_(pool), output_dir_(output_dir) {}
+
+  void start(WalkEntry entry) {
+    std::optional<std::string> name = readme_output_name(entry.path.native());
+    if (name) {
+      if (*name == FORBIDDEN_OUTPUT_NAME) {
+        mark_incomplete();
+        report_about(entry, "Output name not allowed: " + *name, SourceLocation::current());
+        return;
+      }
+      const auto [claim, claimed] = claimants_.try_emplace(*name, entry.path.native());
+      if (!claimed) {
+        mark_incomplete();
+        report_about(entry, "Output name already taken by: " + escaped_path(claim->second),
+                     SourceLocation::current());
+        return;
+      }
+    }
+    // Without a name the task fails at its write, with the missing-value report.
+    tasks_.push_back(pool_.submit([entry = std::move(entry), output_dir = output_dir_, name = std::move(name)] {
+      convert(entry, output_dir, name);
+    }));
+  }
+
+  // A README was held back, or a directory could not be listed.
+  void mark_incomplete() { all_converted_ = false; }
+
+  // Waits for every task, so one failing conversion never costs the others their
+  // output; each failure was reported by its task. True when nothing was held back
+  // and every task succeeded.
+  bool wait() {
+    for (auto& task : tasks_) {
+      if (task.get() != TaskOutcome::Succeeded) all_converted_ = false;
+    }
+    return all_converted_;
+  }
+
+ private:
+  ThreadPool& pool_;
+  const std::filesystem::path& output_dir_;
+  std::unordered_map<std::string, std::string> claimants_;  // output name → README path
+  std::vector<std::future<TaskOutcome>> tasks_;
+  bool all_converted_ = true;
+};
 
 }  // namespace
 
@@ -39,20 +99,25 @@ int run_batch(int argc, char** argv) {
   try {
     pool = must(ThreadPool::create(available_cpus()), "Failed building the Runtime");
     const Args args = Args::parse(argc, argv);
+    // Before the output directory exists, so that a mistyped input creates nothing.
+    if (const Status readable = check_walk_root(args.input_dir); !readable.ok()) {
+      fail("Could not read input directory: " + readable.error().debug, SourceLocation::current(),
+           ReportSubject{PATH_LABEL, args.input_dir.native()});
+    }
     must(create_dir_all(args.output_dir.native()), "Could not create directory");
 
-    std::vector<std::future<TaskOutcome>> tasks;
-    walk(args.input_dir, [&](WalkEntry entry) {
-      if (!is_readme(entry)) return;
-      tasks.push_back(pool->submit(
-          [entry = std::move(entry), output_dir = args.output_dir] { convert(entry, output_dir); }));
-    });
-    // Every task is waited for, so one failing conversion never costs the others
-    // their output; each failure was reported by its task.
-    bool all_converted = true;
-    for (auto& task : tasks) {
-      if (task.get() != TaskOutcome::Succeeded) all_converted = false;
-    }
+    Conversions conversions(*pool, args.output_dir);
+    walk(
+        args.input_dir,
+        [&](WalkEntry entry) {
+          if (is_readme(entry)) conversions.start(std::move(entry));
+        },
+        [&](const std::filesystem::path& dir, const Error& error) {
+          conversions.mark_incomplete();
+          report_fatal("Could not list directory: " + error.debug, SourceLocation::current(),
+                       ReportSubject{PATH_LABEL, dir.native()});
+        });
+    const bool all_converted = conversions.wait();
     pool->shut_down();
     return all_converted ? EXIT_ALL_CONVERTED : EXIT_SOME_NOT_CONVERTED;
   } catch (const FatalFailure&) {

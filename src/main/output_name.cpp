@@ -1,5 +1,11 @@
 #include "main/output_name.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "main/path_names.h"
+
 namespace velmark {
 
 namespace {
@@ -18,10 +24,41 @@ std::string remove_all(std::string_view text, std::string_view part) {
   return out;
 }
 
+std::optional<std::string> working_directory() {
+  std::string buffer(256, '\0');
+  while (true) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(buffer.find('\0'));
+      return buffer;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace
 
-std::string output_name(std::string_view parent_name) {
-  return remove_all(remove_all(parent_name, "awesome"), "-");
+std::string output_name(std::string_view directory_name) {
+  std::string name = remove_all(remove_all(directory_name, "awesome"), "-");
+  if (name.empty()) return std::string(directory_name);
+  return name;
+}
+
+std::optional<std::string> readme_directory_name(std::string_view readme_path) {
+  const std::string_view parent = parent_path(readme_path);
+  const auto last = last_component(parent);
+  if (last && (last->kind == ComponentKind::Normal || last->kind == ComponentKind::RootDir))
+    return std::string(last->text);
+  if (!parent.empty() && parent.front() == '/') return std::string(resolved_last_name(parent));
+  const auto cwd = working_directory();
+  if (!cwd) return std::nullopt;
+  return std::string(resolved_last_name(*cwd + "/" + std::string(parent)));
+}
+
+std::optional<std::string> readme_output_name(std::string_view readme_path) {
+  auto name = readme_directory_name(readme_path);
+  if (name) *name = output_name(*name);
+  return name;
 }
 
 std::string join_output_path(std::string_view output_dir, std::string_view name) {

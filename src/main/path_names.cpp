@@ -1,5 +1,8 @@
 #include "main/path_names.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmark {
 
 namespace {
@@ -36,6 +39,22 @@ std::optional<std::string_view> normal_file_name(std::string_view path) {
   const auto last = last_component(path);
   if (!last || last->kind != ComponentKind::Normal) return std::nullopt;
   return last->text;
+}
+
+std::string_view resolved_last_name(std::string_view path) {
+  std::vector<std::string_view> names;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const auto end = std::min(path.find('/', at), path.size());
+    const std::string_view name = path.substr(at, end - at);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  return names.empty() ? std::string_view("/") : names.back();
 }
 
 }  // namespace velmark

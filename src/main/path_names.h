@@ -27,4 +27,9 @@ struct PathComponent {
 // The last component when it is a normal name; none for «.», «..», «/» and «».
 [[nodiscard]] std::optional<std::string_view> normal_file_name(std::string_view path);
 
+// The name of the directory that the absolute `path` stands for, with "." and ".."
+// resolved on the text alone (no link is read): «/a/b/..» → «a», «/a/./» → «a»;
+// «/» for the root, which ".." never leaves.
+[[nodiscard]] std::string_view resolved_last_name(std::string_view path);
+
 }  // namespace velmark

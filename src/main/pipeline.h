@@ -6,18 +6,23 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "main/walk.h"
 
 namespace velmark {
 
-// The task body: converts the README at `entry.path` into a file in `output_dir`.
-void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir);
+// The task body: converts the README at `entry.path` into the file `output_name`
+// (see output_name.h) in `output_dir`. The name is settled before the task starts;
+// none means the README's directory could not be found.
+void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir,
+                  const std::optional<std::string>& output_name);
 
-// Writes `text` to the output path derived from the entry's parent directory (see
-// output_name.h). A path without a parent name, or with one that is not UTF-8, ends
-// the task with the missing-value report; a failed write with "Error writing file!".
-void write_file(const std::filesystem::path& output_dir, const WalkEntry& entry, std::string_view text);
+// Writes `text` to `output_name` in `output_dir`. No name ends the task with the
+// missing-value report; a failed write with "Error writing file!".
+void write_file(const std::filesystem::path& output_dir, const std::optional<std::string>& output_name,
+                std::string_view text);
 
 }  // namespace velmark

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
@@ -53,16 +54,35 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+struct Visitors {
+  const WalkVisitor& visit;
+  const UnlistableVisitor& unlistable;
+
+  void cannot_list(const std::filesystem::path& path, int code) const {
+    if (unlistable) unlistable(path, os_error(code));
+  }
+};
+
+// Whether a failed open of a directory to be listed deserves a report: not when it
+// is gone (nothing in it is missed) or is no longer a directory (a link or a file
+// has taken its place, and neither is walked into).
+bool worth_reporting(int open_error) { return open_error != ENOENT && open_error != ENOTDIR && open_error != ELOOP; }
+
 // Lists the directory open on `fd` (taking it over), whose entries are at `depth`.
-void list_directory(int fd, const std::filesystem::path& dir_path, int depth,
-                    const std::function<void(WalkEntry)>& visit) {
+void list_directory(int fd, const std::filesystem::path& dir_path, int depth, const Visitors& visitors) {
   const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
   if (!dir) {
+    visitors.cannot_list(dir_path, errno);
     ::close(fd);
     return;
   }
-  // A read error ends the listing of this directory like its end would.
-  while (const dirent* item = ::readdir(dir.get())) {
+  while (true) {
+    errno = 0;
+    const dirent* item = ::readdir(dir.get());
+    if (item == nullptr) {
+      if (errno != 0) visitors.cannot_list(dir_path, errno);
+      return;
+    }
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     auto type = type_from_dirent(item->d_type);
@@ -72,28 +92,51 @@ void list_directory(int fd, const std::filesystem::path& dir_path, int depth,
       type = type_from_mode(status.st_mode);
     }
     const auto path = dir_path / name;
-    visit(WalkEntry{path, depth, *type});
+    visitors.visit(WalkEntry{path, depth, *type});
     if (*type == FileType::Directory && depth < MAX_WALK_DEPTH) {
       // O_NOFOLLOW: the entry may have been replaced by a link since it was listed.
       const int child =
           ::openat(::dirfd(dir.get()), item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child >= 0) list_directory(child, path, depth + 1, visit);
+      const int open_error = errno;
+      if (child >= 0) {
+        list_directory(child, path, depth + 1, visitors);
+      } else if (worth_reporting(open_error)) {
+        visitors.cannot_list(path, open_error);
+      }
     }
   }
 }
 
+// Opening follows a link at the root; O_DIRECTORY leaves links to anything else alone.
+int open_root(const std::filesystem::path& root) { return ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
 }  // namespace
 
-void walk(const std::filesystem::path& root, const std::function<void(WalkEntry)>& visit) {
+Status check_walk_root(const std::filesystem::path& root) {
+  struct stat status;
+  if (::stat(root.c_str(), &status) != 0) return os_error(errno);
+  if (!S_ISDIR(status.st_mode)) return ok_status();
+  const int fd = open_root(root);
+  if (fd < 0) return os_error(errno);
+  ::close(fd);
+  return ok_status();
+}
+
+void walk(const std::filesystem::path& root, const WalkVisitor& visit, const UnlistableVisitor& unlistable) {
+  const Visitors visitors{visit, unlistable};
   struct stat status;
   if (::lstat(root.c_str(), &status) != 0) return;
   const FileType type = type_from_mode(status.st_mode);
   visit(WalkEntry{root, 0, type});
   if (type != FileType::Directory && type != FileType::Symlink) return;
   if constexpr (MAX_WALK_DEPTH > 0) {
-    // Opening follows a link at the root; O_DIRECTORY leaves links to anything else alone.
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) list_directory(fd, root, 1, visit);
+    const int fd = open_root(root);
+    const int open_error = errno;
+    if (fd >= 0) {
+      list_directory(fd, root, 1, visitors);
+    } else if (worth_reporting(open_error)) {
+      visitors.cannot_list(root, open_error);
+    }
   }
 }
 

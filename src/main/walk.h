@@ -2,12 +2,14 @@
 //
 // Entries come in the operating system's listing order, depth first (a directory's
 // entries right after it). Links are not followed, except that a root which links to
-// a directory is walked into. Entries that cannot be read and directories that
-// cannot be listed are skipped without a message; a missing root yields nothing.
+// a directory is walked into. Entries that cannot be read are skipped without a
+// message; a directory that cannot be listed is passed to the caller and skipped.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+
+#include "main/error.h"
 
 namespace velmark {
 
@@ -25,8 +27,19 @@ struct WalkEntry {
   FileType file_type = FileType::Unknown;  // of the entry itself, links not followed
 };
 
-// Calls `visit` for every entry, in walk order, as soon as it is found.
-void walk(const std::filesystem::path& root, const std::function<void(WalkEntry)>& visit);
+using WalkVisitor = std::function<void(WalkEntry)>;
+// A directory that could not be opened or read to its end, and why.
+using UnlistableVisitor = std::function<void(const std::filesystem::path&, const Error&)>;
+
+// Whether the walk can start at `root`: it exists (links followed) and, when it is a
+// directory, can be opened for listing. The error says why not.
+[[nodiscard]] Status check_walk_root(const std::filesystem::path& root);
+
+// Calls `visit` for every entry, in walk order, as soon as it is found, and
+// `unlistable` for every directory to be listed that cannot be (a directory that
+// vanished or was replaced by something else meanwhile is not one). A missing
+// root yields nothing.
+void walk(const std::filesystem::path& root, const WalkVisitor& visit, const UnlistableVisitor& unlistable = {});
 
 // Whether the entry's file name is exactly "README.md".
 [[nodiscard]] bool is_readme(const WalkEntry& entry);

@@ -44,10 +44,11 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Splits standard error into reports, checking each one's three-part form on the way.
-std::vector<std::string> worker_reports(const std::string& err) {
+// Splits standard error into the reports of the threads `heading` matches, checking
+// each one's heading on the way.
+std::vector<std::string> reports_of(const std::string& err, const std::string& thread_heading) {
   std::vector<std::string> reports;
-  const std::regex heading("(^|\n)(" + WORKER_HEADING + ")\n");
+  const std::regex heading("(^|\n)(" + thread_heading + ")\n");
   for (auto it = std::sregex_iterator(err.begin(), err.end(), heading); it != std::sregex_iterator(); ++it) {
     const auto start = static_cast<std::size_t>(it->position(2));
     const auto end = err.find("\nthread '", start);
@@ -55,6 +56,8 @@ std::vector<std::string> worker_reports(const std::string& err) {
   }
   return reports;
 }
+std::vector<std::string> worker_reports(const std::string& err) { return reports_of(err, WORKER_HEADING); }
+std::vector<std::string> main_reports(const std::string& err) { return reports_of(err, MAIN_HEADING); }
 
 // The n-th line of a report after its heading, with its line feed: 0 is the
 // message, 1 the line that names what the report is about.
@@ -125,12 +128,27 @@ TEST_F(BatchRun, RootThatIsAReadmeFileIsConvertedUnderItsDirectoryName) {
   EXPECT_EQ(read_text_file(at("out/docs")), expected_output("# Docs\n"));
 }
 
-TEST_F(BatchRun, MissingInputStillCreatesTheOutputDirectory) {
-  const VelmarkRun result = run({"no-such-dir", "-o", "a/b/out"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_THAT(result.err, IsEmpty());
-  EXPECT_TRUE(fs::is_directory(at("a/b/out")));
-  EXPECT_THAT(list_names(at("a/b/out")), IsEmpty());
+TEST_F(BatchRun, MissingInputIsFatalAndCreatesNothing) {
+  fs::create_symlink("nowhere", at("dangling"));
+  for (const std::string input : {"no-such-dir", "dangling", "dangling/"}) {
+    SCOPED_TRACE(input);
+    const VelmarkRun result = run({input, "-o", "a/b/out"});
+    EXPECT_EQ(result.status, 101);
+    const auto reports = main_reports(result.err);
+    ASSERT_EQ(reports.size(), 1u) << result.err;
+    EXPECT_EQ(message_of(reports[0]),
+              "Could not read input directory: Os { code: 2, kind: NotFound, message: \"No such file or "
+              "directory\" }\n");
+    EXPECT_EQ(line_of(reports[0], 1), "Path: " + input + "\n");
+    EXPECT_EQ(line_of(reports[0], 2), NOTE_LINE);
+    EXPECT_FALSE(fs::exists(at("a")));
+  }
+  // A file that is no README is no error: there is just nothing to convert.
+  write_tree(dir.path(), {{"notes.txt", "x\n"}});
+  const VelmarkRun file = run({"notes.txt"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_THAT(file.err, IsEmpty());
+  EXPECT_THAT(list_names(at("out")), IsEmpty());
 }
 
 TEST_F(BatchRun, OutputDirectoryThatIsAFileIsFatalAndConvertsNothing) {
@@ -212,44 +230,77 @@ TEST_F(BatchRun, BacktraceVariableAddsABacktraceToEveryReport) {
   EXPECT_EQ(count_of(off.err, NOTE_LINE), 1u);
 }
 
-TEST_F(BatchRun, BareReadmeAsInputHasNoParentName) {
-  write_tree(dir.path(), {{"README.md", "x\n"}});
-  const VelmarkRun result = run({"README.md"});
-  EXPECT_EQ(result.status, 1);
-  const auto reports = worker_reports(result.err);
-  ASSERT_EQ(reports.size(), 1u) << result.err;
-  EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
-  EXPECT_THAT(list_names(at("out")), IsEmpty());
+TEST_F(BatchRun, OutputNamesComeFromTheDirectoryEachReadmeIsIn) {
+  write_tree(dir.path(), {{"lists/awesome-tuis/README.md", "tuis\n"},
+                          {"lists/awesome-tuis/sub/notes.txt", ""},
+                          {"named/awesome/README.md", "a\n"},
+                          {"named/awesome-/README.md", "b\n"},
+                          {"named/---/README.md", "c\n"},
+                          {"named/caf\xe9-awesome/README.md", "d\n"},
+                          {"named/awesome-cooking/README.md", "e\n"}});
+  fs::create_directories(at("here"));
+  fs::create_directory_symlink(at("lists/awesome-tuis/sub"), at("here/link"));
+  const struct {
+    std::string working_dir;
+    std::string input;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"lists/awesome-tuis", ".", {"tuis"}},
+      {"lists/awesome-tuis", "./", {"tuis"}},
+      {"lists/awesome-tuis", "README.md", {"tuis"}},
+      {"lists/awesome-tuis/sub", "..", {"tuis"}},
+      {"lists/awesome-tuis/sub", "../../awesome-tuis/sub/..", {"tuis"}},
+      // Resolved on the text: «link/..» stands for «here», wherever the link leads.
+      {"here", "link/..", {"here"}},
+      // Names that stripping would empty stay whole; other bytes are kept as they are.
+      {"", "named", {"---", "awesome", "awesome-", "caf\xe9", "cooking"}},
+  };
+  int run_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.working_dir + " " + c.input);
+    const fs::path out = at("out" + std::to_string(run_number++));
+    const VelmarkRun result = run_velmark(
+        {c.input, "-o", out.string()},
+        {.working_dir = at(c.working_dir), .environment = {{"VELMARK_BACKTRACE", std::nullopt}}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.err, IsEmpty());
+    EXPECT_EQ(list_names(out), c.names);
+  }
+  EXPECT_EQ(read_text_file(at("out0/tuis")), expected_output("tuis\n"));
+  EXPECT_EQ(read_text_file(at("out6/caf\xe9")), expected_output("d\n"));
 }
 
-TEST_F(BatchRun, NonUtf8ParentNameHasNoOutputNameButOthersConvert) {
-  write_tree(dir.path(), {{"in/caf\xe9/README.md", "x\n"}, {"in/fine/README.md", "y\n"}});
+TEST_F(BatchRun, NoOutputIsNamedReadme) {
+  write_tree(dir.path(), {{"in/README.md/README.md", "x\n"}, {"in/awesomeREADME.md/README.md", "y\n"},
+                          {"in/fine/README.md", "z\n"}});
   const VelmarkRun result = run({"in"});
   EXPECT_EQ(result.status, 1);
-  const auto reports = worker_reports(result.err);
-  ASSERT_EQ(reports.size(), 1u) << result.err;
-  EXPECT_EQ(message_of(reports[0]), MISSING_VALUE);
+  const auto reports = main_reports(result.err);
+  ASSERT_EQ(reports.size(), 2u) << result.err;
+  std::vector<std::string> lines;
+  for (const auto& report : reports) {
+    EXPECT_EQ(message_of(report), "Output name not allowed: README.md\n");
+    lines.push_back(readme_of(report));
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_THAT(lines, ElementsAre("README: in/README.md/README.md\n", "README: in/awesomeREADME.md/README.md\n"));
+  // The directory «in/README.md» is selected too, named after «in», and fails at the read.
+  const auto failed = worker_reports(result.err);
+  ASSERT_EQ(failed.size(), 1u) << result.err;
+  EXPECT_EQ(readme_of(failed[0]), "README: in/README.md\n");
   EXPECT_THAT(list_names(at("out")), ElementsAre("fine"));
 }
 
 TEST_F(BatchRun, OutputNamesThatNameTheDirectoryFailToWrite) {
   const std::string is_a_directory =
       "Error writing file!: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n";
-  write_tree(dir.path(), {{"in/awesome-/README.md", "x\n"}, {"in/---/README.md", "y\n"}});
+  write_tree(dir.path(), {{"in/awesome./README.md", "x\n"}, {"in/-..-/README.md", "y\n"}});
   const VelmarkRun result = run({"in"});
   EXPECT_EQ(result.status, 1);
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 2u) << result.err;
   for (const auto& report : reports) EXPECT_EQ(message_of(report), is_a_directory);
   EXPECT_THAT(list_names(at("out")), IsEmpty());
-
-  // «./README.md» under the input «.»: the name «.» (the READMEs above are at depth 3 now).
-  write_tree(dir.path(), {{"README.md", "z\n"}});
-  const VelmarkRun dot = run({".", "-o", "out2"});
-  const auto dot_reports = worker_reports(dot.err);
-  ASSERT_EQ(dot_reports.size(), 1u) << dot.err;
-  EXPECT_EQ(message_of(dot_reports[0]), is_a_directory);
-  EXPECT_THAT(list_names(at("out2")), IsEmpty());
 }
 
 TEST_F(BatchRun, WriteFailingPartWayLeavesNoPartialFile) {
@@ -274,19 +325,27 @@ TEST_F(BatchRun, ExistingOutputIsReplacedWhole) {
   EXPECT_THAT(temp_files(at("out")), IsEmpty());
 }
 
-TEST_F(BatchRun, TwoReadmesWithOneOutputNameLeaveOneWholeRendering) {
-  std::string first, second;
-  for (int i = 0; i < 2000; ++i) {
-    first += "first line " + std::to_string(i) + "\n";
-    second += "# second " + std::to_string(i) + "\n";
-  }
-  write_tree(dir.path(), {{"in/awesome-x/README.md", first}, {"in/x/README.md", second}});
+TEST_F(BatchRun, FirstReadmeInWalkOrderClaimsAnOutputName) {
+  write_tree(dir.path(), {{"in/awesome-x/README.md", "one\n"}, {"in/x/README.md", "two\n"}, {"in/-x-/README.md", "three\n"}});
+  // The walk lists in the directory's own order, which this listing shares.
+  std::vector<std::string> order;
+  for (const auto& entry : fs::directory_iterator(at("in"))) order.push_back(entry.path().filename().string());
+  ASSERT_EQ(order.size(), 3u);
+  // The claimant fails, and still keeps the name from the other two.
+  write_text_file(at("in/" + order[0] + "/README.md"), "\xff\n");
+
   const VelmarkRun result = run({"in"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_THAT(result.err, IsEmpty());
-  EXPECT_THAT(list_names(at("out")), ElementsAre("x"));
-  const std::string written = read_text_file(at("out/x"));
-  EXPECT_TRUE(written == expected_output(first) || written == expected_output(second));
+  EXPECT_EQ(result.status, 1);
+  const auto failed = worker_reports(result.err);
+  ASSERT_EQ(failed.size(), 1u) << result.err;
+  EXPECT_EQ(readme_of(failed[0]), "README: in/" + order[0] + "/README.md\n");
+  const auto refused = main_reports(result.err);
+  ASSERT_EQ(refused.size(), 2u) << result.err;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(message_of(refused[i]), "Output name already taken by: in/" + order[0] + "/README.md\n");
+    EXPECT_EQ(readme_of(refused[i]), "README: in/" + order[i + 1] + "/README.md\n");
+  }
+  EXPECT_THAT(list_names(at("out")), IsEmpty());
 }
 
 TEST_F(BatchRun, LinkedReadmeIsReadButLinkedDirectoriesAreNotEntered) {

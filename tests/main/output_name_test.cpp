@@ -17,8 +17,15 @@ TEST(OutputName, RemovesAwesomeThenDashes) {
       {"Awesome-Chess", "AwesomeChess"},
       {"awe-some", "awesome"},        // the dash goes second
       {"aweawesomesome", "awesome"},  // no rescanning
-      {"awesomeawesome", ""},
-      {"awesome-", ""},
+      // Nothing left: the name stays whole.
+      {"awesome", "awesome"},
+      {"awesomeawesome", "awesomeawesome"},
+      {"awesome-", "awesome-"},
+      {"---", "---"},
+      // Bytes that are not UTF-8 are kept; only the two words go.
+      {"caf\xe9-awesome", "caf\xe9"},
+      {"awesome-\xff\xfe", "\xff\xfe"},
+      {"awesome.", "."},
       {".", "."},
       {"..", ".."},
       {"/", "/"},
@@ -54,6 +61,19 @@ TEST(PathNames, ParentAndLastComponent) {
   for (const auto& c : parents) EXPECT_EQ(parent_path(c.path), c.parent) << c.path;
 
   EXPECT_FALSE(last_component("").has_value());
+  const struct {
+    const char* path;
+    const char* name;
+  } resolved[] = {
+      {"/home/u/lists/awesome-tuis/.", "awesome-tuis"},
+      {"/home/u/lists/awesome-tuis/sub/..", "awesome-tuis"},
+      {"/a/b/../../c/./d/", "d"},
+      {"/a//b/", "b"},
+      {"/a/..", "/"},
+      {"/../..", "/"},
+      {"/", "/"},
+  };
+  for (const auto& c : resolved) EXPECT_EQ(resolved_last_name(c.path), c.name) << c.path;
   const struct {
     const char* path;
     ComponentKind kind;

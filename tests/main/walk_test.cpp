@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,14 +79,40 @@ TEST(Walk, FollowsOnlyARootLink) {
   EXPECT_EQ(rooted[0].file_type, FileType::Symlink);
 }
 
-TEST(Walk, SkipsDirectoriesThatCannotBeListed) {
+TEST(Walk, PassesOnDirectoriesThatCannotBeListed) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDir dir;
   write_tree(dir.path(), {{"root/locked/README.md", ""}, {"root/open/README.md", ""}});
   ::chmod((dir.path() / "root/locked").c_str(), 0);
-  const auto lines = described(walk_all(dir.path() / "root"), dir.path());
+  std::vector<std::string> unlistable;
+  std::vector<WalkEntry> entries;
+  walk(
+      dir.path() / "root", [&](WalkEntry entry) { entries.push_back(std::move(entry)); },
+      [&](const fs::path& path, const Error& error) {
+        unlistable.push_back(path.lexically_relative(dir.path()).string() + " " + error.debug);
+      });
+  const auto root_check = check_walk_root(dir.path() / "root/locked");
   ::chmod((dir.path() / "root/locked").c_str(), 0755);
-  EXPECT_THAT(lines, UnorderedElementsAre("0 root", "1 root/locked", "1 root/open", "2 root/open/README.md"));
+  EXPECT_THAT(described(entries, dir.path()),
+              UnorderedElementsAre("0 root", "1 root/locked", "1 root/open", "2 root/open/README.md"));
+  EXPECT_THAT(unlistable, ElementsAre("root/locked Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"));
+  ASSERT_FALSE(root_check.ok());
+  EXPECT_EQ(root_check.error().debug, os_error(EACCES).debug);
+}
+
+TEST(Walk, RootCheckFollowsLinksAndAcceptsFiles) {
+  TempDir dir;
+  write_tree(dir.path(), {{"tree/README.md", ""}, {"file", ""}});
+  fs::create_symlink("nowhere", dir.path() / "dangling");
+  fs::create_directory_symlink(dir.path() / "tree", dir.path() / "link");
+  EXPECT_TRUE(check_walk_root(dir.path() / "tree").ok());
+  EXPECT_TRUE(check_walk_root(dir.path() / "link").ok());
+  EXPECT_TRUE(check_walk_root(dir.path() / "file").ok());
+  for (const char* missing : {"dangling", "missing", "file/below"}) {
+    const auto check = check_walk_root(dir.path() / missing);
+    ASSERT_FALSE(check.ok()) << missing;
+    EXPECT_THAT(check.error().debug, ::testing::StartsWith("Os { code: ")) << missing;
+  }
 }
 
 TEST(IsReadme, MatchesTheExactFileName) {

@@ -96,22 +96,22 @@ TEST(Faults, FailuresAmongManyConversionsCostTheOthersNothing) {
   for (const auto& [name, text] : expected) EXPECT_EQ(read_text_file(tree.output() / name), text) << name;
 }
 
-TEST(Faults, DirectoryNameThatIsNotUtf8HasNoOutputName) {
+TEST(Faults, DirectoryNameThatIsNotUtf8NamesItsOutputByteForByte) {
   FaultTree tree;
   add_good_readmes(tree);
-  tree.add_readme("bad\xff\xfename", sample_readme("Bad"));
+  tree.add_readme("awesome-bad\xff\xfename", sample_readme("Bad"));
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 1);
-  const Report report = expect_one_worker_report(run, MISSING_VALUE, "bad\\xff\\xfename");
-  EXPECT_EQ(report.message, MISSING_VALUE);
-  expect_good_outputs(tree);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  expect_good_outputs(tree, {"alpha", "bad\xff\xfename", "beta"});
+  EXPECT_EQ(read_text_file(tree.output() / "bad\xff\xfename"), tree.expected(sample_readme("Bad")));
 }
 
 TEST(Faults, WriteTargetsThatAreDirectories) {
   FaultTree tree;
   add_good_readmes(tree);
-  tree.add_readme("awesome-", sample_readme("Nameless"));  // empty output name: the directory itself
+  tree.add_readme("awesome.", sample_readme("Dot"));  // the output name «.»: the directory itself
   tree.add_readme("taken", sample_readme("Taken"));
   fs::create_directories(tree.output() / "taken");
 
@@ -324,14 +324,34 @@ TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {
   open_up(tree);
   SKIP_UNLESS_UNPRIVILEGED_RUNS(tree);
   fs::permissions(tree.input() / "secret" / "README.md", fs::perms::none);
-  // A directory the walk cannot list is skipped without a word.
+  // A directory the walk cannot list is reported, and the walk goes on.
   fs::permissions(tree.input() / "locked", fs::perms::none);
 
   const VelmarkRun run = run_unprivileged(tree);
+  // The input directory itself cannot be read: nothing is created.
+  const VelmarkRun locked_input = run_unprivileged(tree, {"in/locked", "-o", "out2"});
   fs::permissions(tree.input() / "locked", fs::perms::owner_all);  // so that the tree can be removed
+
   EXPECT_EQ(run.status, 1);
-  expect_one_worker_report(run, UNEXPECTED + "Os { code: 13, kind: PermissionDenied", "secret");
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
+  std::map<std::string, Report> by_thread;
+  for (const Report& report : parsed.reports) by_thread[report.thread] = report;
+  const std::string denied = "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }";
+  EXPECT_EQ(by_thread["main"].message, "Could not list directory: " + denied);
+  EXPECT_EQ(by_thread["main"].subject, "Path: in/locked");
+  EXPECT_EQ(by_thread[WORKER].message, UNEXPECTED + denied);
+  EXPECT_EQ(by_thread[WORKER].subject, "README: in/secret/README.md");
   expect_good_outputs(tree);
+
+  EXPECT_EQ(locked_input.status, 101);
+  const ParsedReports fatal = parse_reports(locked_input.err);
+  ASSERT_EQ(fatal.reports.size(), 1u) << locked_input.err;
+  EXPECT_EQ(fatal.reports[0].thread, "main");
+  EXPECT_EQ(fatal.reports[0].message, "Could not read input directory: " + denied);
+  EXPECT_EQ(fatal.reports[0].subject, "Path: in/locked");
+  EXPECT_FALSE(fs::exists(tree.root() / "out2"));
 }
 
 TEST(Faults, UnwritableOutputDirectoryAsUnprivilegedUser) {
