@@ -13,10 +13,10 @@
 #include "main/fatal.h"
 #include "main/file_system.h"
 #include "main/output_name.h"
-#include "main/path_escape.h"
 #include "main/pipeline.h"
 #include "main/thread_pool.h"
 #include "main/walk.h"
+#include "text/printable.h"
 
 namespace velmark {
 
