@@ -1,7 +1,13 @@
 // The column count documents are laid out to: the width of the terminal the program
 // runs in, asked afresh for every document.
+//
+// Without a terminal the width comes from "tput". Each run of it is bounded: after
+// TPUT_TIMEOUT its whole process group is killed and the run counts as failed, and
+// from then on no more "tput" is started in this process, so a stuck "tput" costs
+// the run seconds, not seconds per document.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -11,23 +17,44 @@ namespace velmark {
 inline constexpr std::uint16_t FALLBACK_COLUMNS = 50;
 inline constexpr std::uint16_t FALLBACK_ROWS = 20;
 
+// How long one "tput" run may take, from its start to its exit and the end of its
+// output.
+inline constexpr std::chrono::milliseconds TPUT_TIMEOUT{2000};
+
 struct TerminalSize {
   std::uint16_t columns = 0;
   std::uint16_t rows = 0;
 };
 
 // The terminal size from "/dev/tty" (or standard output), else from "tput".
-// Failure holds the last operating-system error code.
+// Failure holds the last operating-system error code, and `descriptor_error` is
+// EMFILE or ENFILE when "tput" could not be started for lack of file descriptors.
 struct TerminalSizeResult {
   std::optional<TerminalSize> size;
   int error = 0;
+  int descriptor_error = 0;
 };
 [[nodiscard]] TerminalSizeResult query_terminal_size();
 
-// Runs "tput <capability>" and reads the digits it prints; nothing for 0 or no digits.
+// Runs "tput <capability>" and reads the digits it prints; nothing for 0 or no
+// digits, for a run that could not start, and for one that timed out.
 [[nodiscard]] std::optional<std::uint16_t> read_tput_number(std::string_view capability);
+
+// The render width, or why it could not be found as it should: when "tput" could
+// not be started for lack of file descriptors, the fallback width would stand in
+// for the terminal's, so the document must fail instead of being laid out.
+struct RenderWidthResult {
+  std::uint16_t columns = FALLBACK_COLUMNS;
+  int descriptor_error = 0;  // EMFILE or ENFILE, else 0
+};
+[[nodiscard]] RenderWidthResult query_render_width();
 
 // The terminal's column count, or FALLBACK_COLUMNS when it cannot be found.
 [[nodiscard]] std::uint16_t current_render_width();
+
+// Kills the process group of every "tput" run still alive, and keeps new ones from
+// starting. For a signal handler ending the process: async-signal-safe, and it
+// waits (at most a second) only for a "tput" being started at that moment.
+void kill_width_queries() noexcept;
 
 }  // namespace velmark

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "layout/render_width.h"
+
 namespace velmark {
 
 namespace {
@@ -39,6 +41,7 @@ std::atomic<int> creating{0};
 constexpr int MAX_CREATION_WAITS = 1000;  // of 1 ms each
 
 void remove_pending_and_die(int signal_number) {
+  kill_width_queries();
   ending.store(true);
   for (int waited = 0; creating.load() > 0 && waited < MAX_CREATION_WAITS; ++waited) {
     const timespec pause{0, 1'000'000};

@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/scripted_tput.h"
 #include "support/terminal.h"
 
 namespace velmark {
@@ -15,6 +19,7 @@ namespace {
 using test_terminal::ChildResult;
 using test_terminal::ChildSetup;
 using test_terminal::FakeTput;
+using test_terminal::ScriptedTput;
 using test_terminal::TempDir;
 using test_terminal::WindowSize;
 
@@ -169,6 +174,53 @@ TEST(RenderWidth, ConcurrentQueriesEachGetTheWidth) {
   for (int i = 0; i < 40; ++i) expected += "83 ";
   EXPECT_EQ(result.report, expected);
   EXPECT_EQ(result.error_output, "");  // a sanitizer report from the child would land here
+}
+
+// A "tput" that has not finished after the timeout is killed with everything it
+// started and gives nothing; after that no "tput" starts again in this process, so
+// neither the "lines" run nor the next document's query starts one.
+TEST(RenderWidth, TputThatDoesNotFinishIsKilledAndNotRunAgain) {
+  namespace stuck = test_terminal::stuck_tput;
+  for (const char* commands : {stuck::SLEEPS_HOLDING_PIPES, stuck::EXITS_LEAVING_CHILD, stuck::CLOSES_OUTPUT_AND_SLEEPS}) {
+    SCOPED_TRACE(commands);
+    TempDir dir;
+    const ScriptedTput tput = test_terminal::write_scripted_tput(dir.path(), commands);
+    const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+      const std::string first = std::to_string(current_render_width());
+      return first + " " + std::to_string(current_render_width());
+    });
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.report, "50 50");
+    EXPECT_EQ(tput.runs(), "cols\n");
+    EXPECT_FALSE(tput.pids().empty());
+    EXPECT_EQ(test_terminal::still_running(tput.pids()), std::vector<pid_t>{});
+  }
+}
+
+// Whatever the program ignores, blocks or catches, "tput" starts with every signal
+// at its default action and none blocked.
+TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
+  TempDir dir;
+  test_terminal::write_scripted_tput(dir.path(), "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$dir/signals\"; echo 80");
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+    for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGHUP, SIGQUIT}) ::signal(signal_number, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal_number : {SIGTERM, SIGUSR1, SIGALRM, SIGCHLD}) sigaddset(&blocked, signal_number);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    return std::to_string(read_tput_number("cols").value_or(0));
+  });
+  EXPECT_EQ(result.report, "80");
+  // Signals 1 to 31 and the real-time ones from 34 on; 32 and 33 belong to the C
+  // library, which keeps them for itself in a process it starts.
+  const std::string signals = test_terminal::read_text_file(dir.path() / "signals");
+  const std::uint64_t library_own = (std::uint64_t{1} << 31) | (std::uint64_t{1} << 32);
+  for (const char* field : {"SigBlk:\t", "SigIgn:\t"}) {
+    const std::size_t at = signals.find(field);
+    ASSERT_NE(at, std::string::npos) << signals;
+    const std::uint64_t set = std::stoull(signals.substr(at + std::strlen(field), 16), nullptr, 16);
+    EXPECT_EQ(set & ~library_own, 0U) << field << signals;
+  }
 }
 
 TEST(ReadTputNumber, GivesNothingWhenTputCannotStart) {
