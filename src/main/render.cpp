@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "layout/layout.h"
+#include "layout/render_width.h"
+#include "markdown/parse.h"
 #include "output/style.h"
 #include "output/writer.h"
 
@@ -36,7 +38,11 @@ Result<std::string> render_with_fill_limit(std::string_view text, std::size_t ma
   std::string out;
   {
     // The laid-out text views into `text` and points at `style_set`; it goes first.
-    const LaidOutText laid_out = lay_out_for_terminal(style_set, text);
+    // Without the descriptors to start "tput" the width would be the fallback
+    // instead of the terminal's; the document fails rather than come out different.
+    const RenderWidthResult width = query_render_width();
+    if (width.descriptor_error != 0) return os_error(width.descriptor_error);
+    const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width.columns);
     if (const std::size_t fill = fill_columns(laid_out); fill > max_fill) {
       return custom_error("FileTooLarge", "the rendered document would hold " + std::to_string(fill) +
                                               " columns of fill, more than " + std::to_string(max_fill));

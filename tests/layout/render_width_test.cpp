@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/descriptor_limit.h"
 #include "support/scripted_tput.h"
 #include "support/terminal.h"
 
@@ -220,6 +221,31 @@ TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
     ASSERT_NE(at, std::string::npos) << signals;
     const std::uint64_t set = std::stoull(signals.substr(at + std::strlen(field), 16), nullptr, 16);
     EXPECT_EQ(set & ~library_own, 0U) << field << signals;
+  }
+}
+
+// Short of descriptors, "tput" cannot be started; the query then says so instead
+// of passing the fallback off as the terminal's width, and gives back every
+// descriptor it took.
+TEST(RenderWidth, LackOfDescriptorsIsReportedNotHidden) {
+  TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 83, 24);
+  for (const int free : {0, 1, 2, 3, 4, 5, 6, 8, 16}) {
+    const ChildResult result = test_terminal::run_child(detached_with(dir), [free] {
+      if (!test_terminal::leave_free_descriptors(free)) return std::string("no limit");
+      const RenderWidthResult width = query_render_width();
+      const bool all_back = test_terminal::has_free_descriptors(free);
+      return std::to_string(width.descriptor_error) + " " + std::to_string(width.columns) +
+             (all_back ? "" : " leaked");
+    });
+    const std::string lacking = std::to_string(EMFILE) + " 50";
+    if (free <= 2) {
+      EXPECT_EQ(result.report, lacking) << free;
+    } else if (free == 16) {
+      EXPECT_EQ(result.report, "0 83") << free;
+    } else {
+      EXPECT_TRUE(result.report == lacking || result.report == "0 83") << free << ": " << result.report;
+    }
   }
 }
 
