@@ -19,12 +19,12 @@
 #include <string_view>
 
 #include "layout/layout.h"
-#include "main/file_system.h"
 #include "main/simplify.h"
 #include "markdown/parse.h"
 #include "output_checks.h"
 #include "output/style.h"
 #include "output/writer.h"
+#include "text/utf8.h"
 
 namespace {
 
