@@ -77,6 +77,7 @@ for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
       *" $target "*) ;;
       *)
         shown=${allowed# }
+        shown=${shown% }
         echo "$file:$line: includes $included, but the $folder library $rule only: ${shown:-nothing}" >&2
         failures=$((failures + 1))
         ;;
