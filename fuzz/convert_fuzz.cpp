@@ -11,6 +11,8 @@
 //     ";" then "m"), and none comes from the document: the output equals, once the
 //     placeholders are taken out, the output for the document with each of its ESC
 //     and C1 characters replaced by a placeholder of the same class;
+//   - apart from SGR sequences, the output holds no C0 control but tab and line feed,
+//     and no DEL;
 //   - the output is valid UTF-8 and holds no C1 control when the input is valid UTF-8;
 //   - the number of lines and the output length stay within the bounds below.
 #include <cstddef>
@@ -59,7 +61,8 @@ Rendering convert(std::string_view readme, std::size_t width) {
 // Stand-ins for the terminal controls a document may hold. They share everything
 // the parser and layout look at with the character they replace: ESC and the C1
 // controls other than NEL are zero-width non-blank controls like SOH; NEL (U+0085)
-// is zero-width White_Space like VT. Neither stand-in is markup or a line end.
+// is zero-width White_Space like VT. Neither stand-in is markup or a line end. The
+// writer drops the stand-ins too, so the two outputs must simply agree.
 constexpr char CONTROL_STAND_IN = '\x01';
 constexpr char BLANK_STAND_IN = '\x0B';
 
@@ -101,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(velmark::fuzzing::count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
 
   const std::string visible = velmark::fuzzing::without_sgr(out);
+  check(!velmark::fuzzing::has_c0_or_del(visible), "C0 control or DEL in the output");
   if (utf8) {
     check(velmark::is_well_formed_utf8(out), "output of a UTF-8 document is not UTF-8");
     check(!velmark::fuzzing::has_c1(visible), "C1 control in the output");

@@ -23,6 +23,9 @@ inline void check(bool condition, const char* what) {
 // Whether `text` holds a UTF-8 encoded C1 control (the byte pairs C2 80 to C2 9F).
 [[nodiscard]] bool has_c1(std::string_view text);
 
+// Whether `text` holds a C0 control other than tab and line feed, or DEL.
+[[nodiscard]] bool has_c0_or_del(std::string_view text);
+
 [[nodiscard]] std::size_t count_line_feeds(std::string_view text);
 
 // `text` without the bytes `a` and `b`.

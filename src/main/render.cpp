@@ -15,21 +15,10 @@ namespace velmark {
 
 namespace {
 
-std::size_t fill_columns(const LaidOutSpanLine& line) {
-  if (!line.justification || line.justification->width <= line.visible_width) return 0;
-  return line.justification->width - line.visible_width;
-}
-
-// The blank columns the writer adds to bring lines and cells to their justified width.
-std::size_t fill_columns(const LaidOutText& text) {
+// The columns the writer adds beyond the document's own text.
+std::size_t added_columns(const LaidOutText& text) {
   std::size_t total = 0;
-  for (const LaidOutLine& line : text.lines) {
-    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-      total += fill_columns(*span_line);
-    } else if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-      for (const LaidOutSpanLine& cell : row->cells) total += fill_columns(cell);
-    }
-  }
+  for (const LaidOutLine& line : text.lines) total += added_columns(*text.style_set, line, text.render_width);
   return total;
 }
 
@@ -43,7 +32,7 @@ Result<std::string> render_with_fill_limit(std::string_view text, std::size_t ma
     const RenderWidthResult width = query_render_width();
     if (width.descriptor_error != 0) return os_error(width.descriptor_error);
     const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width.columns);
-    if (const std::size_t fill = fill_columns(laid_out); fill > max_fill) {
+    if (const std::size_t fill = added_columns(laid_out); fill > max_fill) {
       return custom_error("FileTooLarge", "the rendered document would hold " + std::to_string(fill) +
                                               " columns of fill, more than " + std::to_string(max_fill));
     }

@@ -4,8 +4,10 @@
 // the C1 controls U+0080 to U+009F (among them CSI, OSC and DCS) start them on
 // terminals that honour 8-bit controls. A README holding them could set a
 // viewer's window title, write its clipboard or hide text, so they are dropped
-// from document text. Both have display width 0, so dropping them changes no
-// layout. Every other character, tab and carriage return included, is kept.
+// from document text. So are the other C0 controls and DEL: a carriage return or
+// backspaces can hide the start of a line from a reader (a command shown as
+// harmless), and shift-out garbles the terminal. Tab is kept. All of these have
+// display width 0, so dropping them changes no layout.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +17,41 @@
 
 namespace velmark {
 
-// Appends `text` to `out` without ESC and without the UTF-8 encoded C1 controls
-// (the byte pairs C2 80 to C2 9F).
+// Appends `text` to `out` without its C0 controls other than tab, without DEL and
+// without the UTF-8 encoded C1 controls (the byte pairs C2 80 to C2 9F).
 void append_without_terminal_controls(std::string& out, std::string_view text);
 
-// False when `text` holds no ESC byte and no C2 byte (the lead byte of every C1
-// control), so that it can be copied as it is. Looks at eight bytes at a time.
-[[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
+// Whether `byte` may begin a terminal control: a C0 control other than tab, DEL,
+// or C2, the lead byte of every C1 control.
+constexpr bool may_begin_terminal_control(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0xC2;
+}
+
+// Whether one of the eight bytes of `word` may begin a terminal control, or is a
+// tab (which the word test cannot tell from the other C0 controls).
+[[nodiscard]] constexpr bool word_may_hold_terminal_controls(std::uint64_t word) {
   constexpr std::uint64_t ONES = 0x0101010101010101u;
   constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-  // Nonzero exactly when some byte of `word` is zero.
-  const auto has_zero_byte = [](std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; };
+  // Nonzero exactly when some byte of `w` is below n (n at most 0x80).
+  const auto has_byte_below = [](std::uint64_t w, std::uint64_t n) { return ((w - ONES * n) & ~w & HIGHS) != 0; };
+  return has_byte_below(word, 0x20) || has_byte_below(word ^ (ONES * 0x7F), 1) ||
+         has_byte_below(word ^ (ONES * 0xC2), 1);
+}
+
+// False when `text` holds no byte that may begin a terminal control, so that it
+// can be copied as it is. Looks at eight bytes at a time.
+[[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);
-    if (has_zero_byte(word ^ (ONES * 0x1B)) || has_zero_byte(word ^ (ONES * 0xC2))) return true;
+    if (!word_may_hold_terminal_controls(word)) continue;
+    for (std::size_t j = i; j < i + 8; ++j) {
+      if (may_begin_terminal_control(static_cast<unsigned char>(text[j]))) return true;
+    }
   }
   for (; i < text.size(); ++i) {
-    if (text[i] == '\x1b' || text[i] == '\xc2') return true;
+    if (may_begin_terminal_control(static_cast<unsigned char>(text[i]))) return true;
   }
   return false;
 }

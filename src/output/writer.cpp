@@ -60,6 +60,60 @@ std::size_t outer_left_fill(std::size_t render_width, std::size_t used_width, Co
   return 0;
 }
 
+// The blank columns written around a span line's text.
+struct Fills {
+  std::size_t outer_left = 0;
+  std::size_t inner_left = 0;
+  std::size_t inner_right = 0;
+};
+
+Fills span_line_fills(const LineStyle& style, const LaidOutSpanLine& span_line,
+                      std::optional<std::size_t> render_width) {
+  Fills fills;
+  std::size_t used_width = span_line.visible_width;
+  if (span_line.justification) {
+    const Justification& justification = *span_line.justification;
+    used_width = justification.width;
+    const std::size_t free =
+        justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
+    switch (justification.alignment) {
+      case ColumnAlignment::Center:
+        fills.inner_left = free / 2;
+        fills.inner_right = free - fills.inner_left;
+        break;
+      case ColumnAlignment::Right:
+        fills.inner_left = free;
+        break;
+      case ColumnAlignment::Unspecified:
+      case ColumnAlignment::Left:
+        fills.inner_right = free;
+        break;
+    }
+  }
+  if (render_width) fills.outer_left = outer_left_fill(*render_width, used_width, style.alignment);
+  return fills;
+}
+
+std::size_t added_span_line_columns(const StyleSet& style_set, const LaidOutSpanLine& span_line,
+                                    std::optional<std::size_t> render_width) {
+  const Fills fills = span_line_fills(line_style(style_set, span_line.kind), span_line, render_width);
+  return fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(span_line.kind);
+}
+
+std::size_t table_row_width(const LaidOutTableRow& row) {
+  std::size_t used_width = row.cells.size() + 1;
+  for (const LaidOutSpanLine& cell : row.cells) {
+    used_width += cell.justification ? cell.justification->width : cell.visible_width;
+  }
+  return used_width;
+}
+
+std::size_t table_rule_width(const LaidOutTableRule& rule) {
+  std::size_t used_width = rule.widths.size() + 1;
+  for (std::size_t width : rule.widths) used_width += width;
+  return used_width;
+}
+
 // The escape sequences of the styles a text is written in, encoded once per text
 // instead of once per piece: a style's opening and closing depend on the style
 // alone, and a document writes a handful of styles over and over.
@@ -296,16 +350,8 @@ class Output {
   // The bytes put_short_piece may store: both padded sequences and the text between.
   static constexpr std::size_t PIECE_ROOM = Sequences::PADDED_OPENING + SHORT_TEXT + Sequences::PADDED_CLOSING;
 
-  static bool is_control_byte(char c) { return c == '\x1b' || c == '\xc2'; }
-
-  // Whether some byte of `word` is ESC or 0xC2, the bytes may_hold_terminal_controls
-  // looks for.
-  static bool holds_control_byte(std::uint64_t word) {
-    constexpr std::uint64_t ONES = 0x0101010101010101u;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-    const auto has_zero_byte = [](std::uint64_t w) { return ((w - ONES) & ~w & HIGHS) != 0; };
-    return has_zero_byte(word ^ (ONES * 0x1B)) || has_zero_byte(word ^ (ONES * 0xC2));
-  }
+  static bool is_control_byte(char c) { return may_begin_terminal_control(static_cast<unsigned char>(c)); }
+  static bool holds_control_byte(std::uint64_t word) { return word_may_hold_terminal_controls(word); }
 
   // memcpy of a short run, inlined: two overlapping loads and stores cover it.
   static void copy_bytes(char* to, const char* from, std::size_t n) {
@@ -391,11 +437,7 @@ void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& o
 
 void write_table_row(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                      const LaidOutTableRow& row, std::size_t render_width) {
-  std::size_t used_width = row.cells.size() + 1;
-  for (const LaidOutSpanLine& cell : row.cells) {
-    used_width += cell.justification ? cell.justification->width : cell.visible_width;
-  }
-  write_table_outer_fill(style_set, styles, out, render_width, used_width);
+  write_table_outer_fill(style_set, styles, out, render_width, table_row_width(row));
   for (const LaidOutSpanLine& cell : row.cells) {
     put_text_piece(out, styles.border(), VERTICAL);
     write_span_line(style_set, styles, out, cell, std::nullopt);
@@ -405,9 +447,7 @@ void write_table_row(const StyleSet& style_set, EncodedStyles& styles, Output& o
 
 void write_table_rule(const StyleSet& style_set, EncodedStyles& styles, Output& output,
                       const LaidOutTableRule& rule, std::size_t render_width) {
-  std::size_t used_width = rule.widths.size() + 1;
-  for (std::size_t width : rule.widths) used_width += width;
-  write_table_outer_fill(style_set, styles, output, render_width, used_width);
+  write_table_outer_fill(style_set, styles, output, render_width, table_rule_width(rule));
   std::string& out = output.flushed();
   const TextStyle& border = style_set.table_border.text_style;
   const RuleGlyphs glyphs = rule_glyphs(rule.position);
@@ -488,32 +528,7 @@ namespace {
 void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
                      const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
   const LineStyle& style = line_style(style_set, span_line.kind);
-
-  std::size_t used_width = span_line.visible_width;
-  std::size_t inner_left = 0;
-  std::size_t inner_right = 0;
-  if (span_line.justification) {
-    const Justification& justification = *span_line.justification;
-    used_width = justification.width;
-    const std::size_t free =
-        justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
-    switch (justification.alignment) {
-      case ColumnAlignment::Center:
-        inner_left = free / 2;
-        inner_right = free - inner_left;
-        break;
-      case ColumnAlignment::Right:
-        inner_left = free;
-        break;
-      case ColumnAlignment::Unspecified:
-      case ColumnAlignment::Left:
-        inner_right = free;
-        break;
-    }
-  }
-  const std::size_t outer_left =
-      render_width ? outer_left_fill(*render_width, used_width, style.alignment) : 0;
-
+  const auto [outer_left, inner_left, inner_right] = span_line_fills(style, span_line, render_width);
   if (outer_left != 0) put_fill(out, styles.blank(), outer_left);
   if (inner_left != 0) put_fill(out, styles.line(style), inner_left);
   write_prefix(styles, out, span_line.kind);
@@ -554,6 +569,25 @@ void write_laid_out_line(const StyleSet& style_set, std::string& out, const Laid
   EncodedStyles styles(style_set);
   Output output(out);
   write_laid_out_line(style_set, styles, output, line, render_width);
+}
+
+std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, std::size_t render_width) {
+  if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
+    return added_span_line_columns(style_set, *span_line, render_width);
+  }
+  const ColumnAlignment table_alignment = style_set.table_border.alignment;
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+    const std::size_t width = table_row_width(*row);
+    std::size_t added = outer_left_fill(render_width, width, table_alignment) + row->cells.size() + 1;
+    for (const LaidOutSpanLine& cell : row->cells) added += added_span_line_columns(style_set, cell, std::nullopt);
+    return added;
+  }
+  if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
+    const std::size_t width = table_rule_width(*rule);
+    // A rule without columns still has both ends.
+    return outer_left_fill(render_width, width, table_alignment) + width + (rule->widths.empty() ? 1 : 0);
+  }
+  return render_width;  // a horizontal rule
 }
 
 void write_laid_out_text(const LaidOutText& text, std::string& out) {

@@ -30,6 +30,11 @@ void write_laid_out_line(const StyleSet& style_set, std::string& out, const Laid
 void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
                      std::optional<std::size_t> render_width);
 
+// The columns `line` is written with beyond the document's own text: fills,
+// list and quote prefixes, table borders and rule runs, horizontal rules.
+[[nodiscard]] std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line,
+                                        std::size_t render_width);
+
 // The line style a span line of `kind` starts from; headers of level 9 or more
 // (and 0) fall back to the paragraph style.
 [[nodiscard]] const LineStyle& line_style(const StyleSet& style_set, LineKind kind);

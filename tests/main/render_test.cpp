@@ -64,12 +64,17 @@ TEST(Render, DocumentEscapeSequencesAreNotPassedToTheOutput) {
       "> \xc2\x9b"
       "2J quote\n"
       "| a\x1b[1m | b |\n|---|---|\n| \x1b]52;c;eA==\x07 | d |\n"
-      "    code \x1bP+q\x1b\\\n";
+      "    code \x1bP+q\x1b\\\n"
+      "rm -rf ~/ #\recho \x0ehello\x0f\r\n";
   const std::string out = render_at(text, 40);
   EXPECT_TRUE(only_sgr_sequences(out)) << out;
   EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);
-  EXPECT_NE(out.find("]0;title\x07Head"), std::string::npos);
+  EXPECT_NE(out.find("]0;titleHead"), std::string::npos);
   EXPECT_NE(out.find("hidden"), std::string::npos);
+  // A carriage return inside a line and shift-out and -in are dropped too; the one
+  // that ends a CRLF line is no part of the text.
+  EXPECT_NE(out.find("rm -rf ~/ #echo hello"), std::string::npos);
+  for (const char control : {'\r', '\x07', '\x0e', '\x0f'}) EXPECT_EQ(out.find(control), std::string::npos);
 }
 
 }  // namespace

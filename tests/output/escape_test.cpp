@@ -155,7 +155,7 @@ TEST(WriteStyledPiece, LongTextsAreWrittenWhole) {
 
 TEST(WriteStyledPiece, DropsTerminalControlsFromTheTextOnly) {
   EXPECT_EQ(written("a\x1b]0;title\x07z", {TermColor::Blue, std::nullopt, {}}),
-            esc("ESC[38;5;12ma]0;title\x07zESC[39m"));
+            esc("ESC[38;5;12ma]0;titlezESC[39m"));
 }
 
 }  // namespace

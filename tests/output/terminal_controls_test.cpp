@@ -18,26 +18,29 @@ std::string filtered(std::string_view text) {
   return out;
 }
 
-TEST(AppendWithoutTerminalControls, DropsEscAndC1ControlsKeepsEverythingElse) {
+TEST(AppendWithoutTerminalControls, DropsControlsKeepsTabAndEverythingElse) {
   using namespace std::string_view_literals;
   const Case cases[] = {
       {"", ""},
       {"plain text", "plain text"},
-      {"tab\tcr\rbel\x07nul\0."sv, "tab\tcr\rbel\x07nul\0."sv},
-      {"\x1b[2J\x1b]52;c;ZXZpbA==\x07", "[2J]52;c;ZXZpbA==\x07"},
+      {"tab\tcr\rbel\x07nul\0bs\bso\x0esi\x0f" "del\x7f."sv, "tab\tcrbelnulbssosidel."},
+      {"rm -rf ~/ #\recho hello", "rm -rf ~/ #echo hello"},
+      {"\x01\x02\x03\x04\x05\x06\x0b\x0c\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f", ""},
+      {" ~\x80", " ~\x80"},  // the neighbours of the dropped bytes stay
+      {"\x1b[2J\x1b]52;c;ZXZpbA==\x07", "[2J]52;c;ZXZpbA=="},
       {"\x1b\x1b", ""},
       {"a\x1b", "a"},
       {"\xc2\x80\xc2\x9b"
        "31m\xc2\x9d",
        "31m"},                                                   // U+0080, CSI, OSC
-      {"\xc2\xa0\xc2\xa9\xc2\x7f", "\xc2\xa0\xc2\xa9\xc2\x7f"},  // NBSP, ©, stray lead byte
+      {"\xc2\xa0\xc2\xa9\xc2\x7f", "\xc2\xa0\xc2\xa9\xc2"},  // NBSP, ©, stray lead byte, DEL
       {"end\xc2", "end\xc2"},
       {"\xc2\xc2\x9b", "\xc2"},
       {"caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b",
        "caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b"},  // 80-9F as later bytes
       {"x\x1b\xc2\x85y\x1bz", "xyz"},
   };
-  for (const Case& c : cases) EXPECT_EQ(filtered(c.input), "<" + std::string(c.expected)) << c.input;
+  for (const Case& c : cases) EXPECT_EQ(filtered(c.input).substr(1), c.expected) << c.input;
 }
 
 // Long texts take another road than short ones; both must drop the same bytes.
@@ -47,18 +50,19 @@ TEST(AppendWithoutTerminalControls, LongTextsLikeShortOnes) {
   EXPECT_EQ(filtered(input), "<" + filler + filler + "\xc2\xa0[0m" + filler + "\xc2");
 }
 
-// The quick check must see ESC and C2 at every offset of its eight-byte words, and
-// must not mistake neighbouring byte values for them.
+// The quick check must see every control byte and C2 at every offset of its
+// eight-byte words (a tab is a candidate too and gets the second look), and must not
+// mistake neighbouring byte values for them.
 TEST(MayHoldTerminalControls, FindsTheBytesAtEveryPosition) {
   for (std::size_t length = 1; length <= 24; ++length) {
     for (std::size_t at = 0; at < length; ++at) {
-      for (char byte : {'\x1b', '\xc2'}) {
+      for (char byte : {'\x1b', '\xc2', '\x00', '\x0d', '\x1f', '\x7f'}) {
         std::string text(length, 'a');
         text[at] = byte;
         EXPECT_TRUE(may_hold_terminal_controls(text)) << length << " " << at;
       }
-      for (char near : {'\x1a', '\x1c', '\xc1', '\xc3', '\x9b', '\x3b'}) {
-        std::string text(length, '\x01');
+      for (char near : {'\t', '\x20', '\x7e', '\x80', '\xc1', '\xc3', '\x9b', '\x3b'}) {
+        std::string text(length, 'a');
         text[at] = near;
         EXPECT_FALSE(may_hold_terminal_controls(text)) << length << " " << at;
       }

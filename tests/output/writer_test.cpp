@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/display_width.h"
 #include "layout/laid_out.h"
 #include "support/escape_notation.h"
 
@@ -192,11 +193,51 @@ TEST_F(Writer, TableOuterFillFollowsTheBorderAlignment) {
             esc("ESC[38;5;12m    ESC[39m") + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
 }
 
+// The columns of the written line, SGR sequences left out.
+std::size_t written_columns(std::string_view out) {
+  std::string visible;
+  for (std::size_t pos = 0; pos < out.size(); ++pos) {
+    if (out[pos] == '\x1b') {
+      pos = out.find('m', pos);
+    } else {
+      visible += out[pos];
+    }
+  }
+  return display_width(visible);
+}
+
+// Everything the writer puts beside the document's own text counts: the outer fill
+// of a centred header, code and cell fills, prefixes, borders, rules.
+TEST_F(Writer, AddedColumnsAreEverythingButTheText) {
+  LaidOutTableRow row;
+  row.cells.push_back(line_of(LineKind::quote(), {plain("ab")}, Justification{7, ColumnAlignment::Center}));
+  row.cells.push_back(line_of(LineKind::paragraph(), {plain("wide cell")}, Justification{3}));
+  const struct {
+    LaidOutLine line;
+    std::size_t text;
+    std::size_t added;
+  } cases[] = {
+      {{line_of(LineKind::paragraph(), {plain("plain")})}, 5, 0},
+      {{line_of(LineKind::header(1), {plain("Hi")})}, 2, 9},
+      {{line_of(LineKind::list_item(2), {plain("item")})}, 4, 4},
+      {{line_of(LineKind::quote(), {plain("q")})}, 1, 2},
+      {{line_of(LineKind::code(), {Span{"ab", false, false, true}}, Justification{15})}, 2, 13},
+      {{row}, 11, 3 + 2 + 3},
+      {{LaidOutTableRule{RulePosition::Top, {3, 0, 2}, {}}}, 0, 9},
+      {{LaidOutTableRule{RulePosition::Middle, {}, {}}}, 0, 2},
+      {{LaidOutLine::HorizontalRule{}}, 0, 20},
+  };
+  for (const auto& c : cases) {
+    const std::size_t added = added_columns(style_set, c.line, 20);
+    EXPECT_EQ(added, c.added) << line_text(c.line, 20);
+    EXPECT_EQ(written_columns(line_text(c.line, 20)), c.text + added) << line_text(c.line, 20);
+  }
+}
+
 TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
   const LaidOutSpanLine line = line_of(LineKind::paragraph(), {plain("a\x1b]0;pwned\x07\xc2\x9b"
                                                                      "2Jb\tc\r")});
-  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;12ma]0;pwned\x07"
-                                       "2Jb\tc\rESC[39m"));
+  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;12ma]0;pwned2Jb\tcESC[39m"));
 }
 
 // A span is written as the piece write_styled_piece makes of it, whatever the length
@@ -205,7 +246,8 @@ TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
 TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
   const std::string_view texts[] = {
       "a", "\x1b", "a\x1b", "\xc2\x9bz", "word", "\x1b[2J", "wording", "ab\x1b", "eight ch",
-      "sixteen bytes!!!", "fifteen\x1b" "bytes", "\xc2\x85ine bytes..", "seventeen bytes!!"};
+      "sixteen bytes!!!", "fifteen\x1b" "bytes", "\xc2\x85ine bytes..", "seventeen bytes!!",
+      "\r", "a\bb", "tab\there", "del\x7f", "seven\x0e\x0f", "a\x1f\x01 sixteen bytes"};
   TextStyle long_style{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
   for (unsigned attribute = 1; attribute < 12; ++attribute) {
     long_style.attributes.bits |= AttributeSet::bit_of(static_cast<TextAttribute>(attribute));
