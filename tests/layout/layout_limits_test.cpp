@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "layout/display_width.h"
 #include "layout/document_builders.h"
 #include "layout/layout.h"
 #include "layout/tables.h"
@@ -22,6 +24,25 @@ using testing::md_rule;
 
 const StyleSet STYLE;
 constexpr std::size_t EXTREME_WIDTHS[] = {0, 1, 2, 3, 4, 5, 80, 65535};
+
+std::string without_blanks(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+// The bytes of every span line's spans, blanks left out, in order.
+std::string span_line_bytes(const LaidOutText& text) {
+  std::string bytes;
+  for (const LaidOutLine& line : text.lines) {
+    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
+      for (const Span& span : span_line->spans) bytes += without_blanks(span.text);
+    }
+  }
+  return bytes;
+}
 
 std::size_t count_rows(const LaidOutText& text) {
   std::size_t rows = 0;
@@ -93,7 +114,29 @@ TEST(LayoutLimits, MixedDocumentAtExtremeWidths) {
     lines.push_back(md_rule({}));
     lines.push_back(md_row({spaced}));
     const LaidOutText text = lay_out_text(STYLE, md_document(std::move(lines)), width);
-    EXPECT_GE(text.lines.size(), 10U) << width;
+
+    // Wrapping may only break lines at blanks: every other byte of the span lines
+    // is still there, in order. (Table cells may lose text to fit; they are not
+    // span lines.)
+    std::string expected;
+    for (int copy = 0; copy < 7; ++copy) expected += without_blanks(spaced);
+    expected.insert(expected.size() - 2 * without_blanks(spaced).size(), "x");
+    EXPECT_EQ(span_line_bytes(text), expected) << width;
+
+    std::size_t span_lines = 0;
+    for (const LaidOutLine& line : text.lines) {
+      const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value);
+      if (span_line == nullptr) continue;
+      ++span_lines;
+      std::size_t measured = prefix_width(span_line->kind);
+      for (const Span& span : span_line->spans) measured += display_width(span.text);
+      EXPECT_EQ(span_line->visible_width, measured) << width;
+      // Where every prefix fits, every piece fits the width.
+      if (width >= 80) EXPECT_LE(span_line->visible_width, width);
+    }
+    // Below 3 nothing is wrapped: one line per source line.
+    if (width < 3) EXPECT_EQ(span_lines, 7U) << width;
+    if (width >= 3 && width < 65535) EXPECT_GT(span_lines, 7U) << width;
   }
 }
 
