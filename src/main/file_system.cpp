@@ -1,12 +1,18 @@
 #include "main/file_system.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "main/path_names.h"
 #include "main/output_file.h"
@@ -15,8 +21,6 @@
 namespace velmark {
 
 namespace {
-
-constexpr std::size_t READ_CHUNK = 64 * 1024;
 
 class FileDescriptor {
  public:
@@ -44,6 +48,94 @@ int make_directory(const std::string& path) {
   return error == EEXIST && is_directory(path) ? 0 : error;
 }
 
+Error outside_error() { return custom_error("InvalidInput", "the README points outside the input directory"); }
+
+// Whether the resolved path `real` lies below the resolved directory `dir`.
+bool lies_within(std::string_view real, std::string_view dir) {
+  if (dir == "/") return !real.empty() && real.front() == '/';
+  return real.size() > dir.size() && real.substr(0, dir.size()) == dir && real[dir.size()] == '/';
+}
+
+Result<std::string> real_path(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return os_error(errno);
+  return std::string(resolved.get());
+}
+
+// Where descriptor `fd` leads, as the kernel resolved it, or none without /proc.
+std::optional<std::string> descriptor_path(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string target(PATH_MAX, '\0');
+  const ssize_t size = ::readlink(link.c_str(), target.data(), target.size());
+  if (size < 0 || static_cast<std::size_t>(size) >= target.size()) return std::nullopt;
+  target.resize(static_cast<std::size_t>(size));
+  return target;
+}
+
+// Without /proc: the kernel itself keeps the lookup of `path` below `dir`.
+Result<int> open_beneath(const std::string& path, const std::string& dir) {
+  const FileDescriptor dir_fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() < 0) return os_error(errno);
+  std::string_view relative(path);
+  if (relative.substr(0, dir.size()) != dir) return outside_error();
+  relative.remove_prefix(dir.size());
+  while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+  open_how how{};
+  how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH;
+  const long fd = ::syscall(SYS_openat2, dir_fd.get(), std::string(relative).c_str(), &how, sizeof how);
+  if (fd < 0) return errno == EXDEV ? outside_error() : os_error(errno);
+  return static_cast<int>(fd);
+}
+
+// Opens `path` for reading only once the file it leads to is known to lie inside
+// `dir`. The check is made on the opened file itself (an O_PATH descriptor, which
+// opens nothing but the name), so a link swapped in after the check cannot redirect
+// the read; the read descriptor is then opened through that same descriptor.
+Result<int> open_within(const std::string& path, const std::string& dir) {
+  const FileDescriptor located(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (located.get() < 0) return os_error(errno);
+  const std::optional<std::string> real = descriptor_path(located.get());
+  if (!real) return open_beneath(path, dir);
+  Result<std::string> real_dir = real_path(dir);
+  if (!real_dir.ok()) return real_dir.error();
+  if (!lies_within(*real, real_dir.value())) return outside_error();
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused later.
+  const std::string link = "/proc/self/fd/" + std::to_string(located.get());
+  const int fd = ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  return fd;
+}
+
+// Reads the regular file open on `fd` as UTF-8 text, up to the size it has now: a
+// file that keeps growing cannot grow the read with it.
+Result<std::string> read_open_text_file(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return os_error(errno);
+  if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
+  if (!S_ISREG(status.st_mode)) return custom_error("InvalidInput", "not a regular file");
+  const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+  if (size > MAX_README_BYTES) {
+    return custom_error("FileTooLarge", "the README holds " + std::to_string(size) + " bytes, more than " +
+                                            std::to_string(MAX_README_BYTES));
+  }
+
+  std::string text(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count = ::read(fd, text.data() + done, size - done);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    if (count == 0) break;  // shrank meanwhile
+    done += static_cast<std::size_t>(count);
+  }
+  text.resize(done);
+  if (!is_well_formed_utf8(text)) return custom_error("InvalidData", "stream did not contain valid UTF-8");
+  return text;
+}
+
 }  // namespace
 
 Status create_dir_all(const std::string& path) {
@@ -62,29 +154,14 @@ Result<std::string> read_text_file(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return os_error(errno);
-  struct stat status;
-  if (::fstat(file.get(), &status) != 0) return os_error(errno);
-  if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
-  if (!S_ISREG(status.st_mode)) return custom_error("InvalidInput", "not a regular file");
+  return read_open_text_file(file.get());
+}
 
-  // Read straight into the string: the known size in one read, normally, and then
-  // on in chunks until the end, in case the file grew meanwhile.
-  std::string text;
-  std::size_t size = 0;
-  text.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
-  while (true) {
-    if (size == text.size()) text.resize(size + READ_CHUNK);
-    const ssize_t count = ::read(file.get(), text.data() + size, text.size() - size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    if (count == 0) break;
-    size += static_cast<std::size_t>(count);
-  }
-  text.resize(size);
-  if (!is_well_formed_utf8(text)) return custom_error("InvalidData", "stream did not contain valid UTF-8");
-  return text;
+Result<std::string> read_text_file_within(const std::string& path, const std::string& dir) {
+  Result<int> opened = open_within(path, dir);
+  if (!opened.ok()) return opened.error();
+  const FileDescriptor file(opened.value());
+  return read_open_text_file(file.get());
 }
 
 Status replace_file(const std::string& path, std::string_view contents) {

@@ -1,6 +1,7 @@
 // The file-system steps of a run, each failing with the system's error as a value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,21 @@ namespace velmark {
 // A directory that already exists is accepted; anything else there is an error.
 [[nodiscard]] Status create_dir_all(const std::string& path);
 
-// Reads the whole regular file at `path` (links followed) as UTF-8 text. A
-// directory fails as EISDIR; other non-regular files (FIFOs, sockets, devices) fail
-// without being read, so they can neither block nor flood the reader.
+// READMEs larger than this fail before they are read (FileTooLarge).
+inline constexpr std::size_t MAX_README_BYTES = std::size_t{1} << 30;
+
+// Reads the regular file at `path` (links followed) as UTF-8 text, up to the size it
+// had when it was opened. A directory fails as EISDIR; other non-regular files
+// (FIFOs, sockets, devices) fail without being read, so they can neither block nor
+// flood the reader; a file larger than MAX_README_BYTES fails as FileTooLarge.
 [[nodiscard]] Result<std::string> read_text_file(const std::string& path);
+
+// As read_text_file, but only when the file `path` leads to, links resolved fully,
+// lies inside the directory `dir` (itself resolved fully). A README linked to a
+// file elsewhere (`README.md -> /etc/shadow`, kept as a link by a clone) fails with
+// «Error { kind: InvalidInput, message: "the README points outside the input
+// directory" }» without being opened for reading.
+[[nodiscard]] Result<std::string> read_text_file_within(const std::string& path, const std::string& dir);
 
 // Replaces the file at `path` with `contents` as one step: an OutputFile (see
 // output_file.h) written once and committed. Readers and concurrent writers see the

@@ -13,7 +13,10 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
                   const std::optional<std::string>& output_name) {
   std::string simplified;
   {
-    const std::string text = must(read_text_file(entry.path.native()));
+    // A README found below the input directory must not lead out of it; one named
+    // as the input itself is read as named.
+    const std::string text = must(entry.depth == 0 ? read_text_file(entry.path.native())
+                                                   : read_text_file_within(entry.path.native(), walk_root(entry)));
     simplified = rewrite_brackets(remove_html(text));
   }  // the file's own text goes before rendering, which needs several times its size
   const std::string rendered = must(render_within_limit(simplified));

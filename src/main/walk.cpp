@@ -140,6 +140,12 @@ void walk(const std::filesystem::path& root, const WalkVisitor& visit, const Unl
   }
 }
 
+std::string walk_root(const WalkEntry& entry) {
+  std::string_view root = entry.path.native();
+  for (int i = 0; i < entry.depth; ++i) root = parent_path(root);
+  return std::string(root);
+}
+
 bool is_readme(const WalkEntry& entry) { return normal_file_name(entry.path.native()) == README_NAME; }
 
 }  // namespace velmark

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "main/error.h"
 
@@ -40,6 +41,10 @@ using UnlistableVisitor = std::function<void(const std::filesystem::path&, const
 // vanished or was replaced by something else meanwhile is not one). A missing
 // root yields nothing.
 void walk(const std::filesystem::path& root, const WalkVisitor& visit, const UnlistableVisitor& unlistable = {});
+
+// The root the walk that found `entry` started from: its path without its last
+// `depth` components.
+[[nodiscard]] std::string walk_root(const WalkEntry& entry);
 
 // Whether the entry's file name is exactly "README.md".
 [[nodiscard]] bool is_readme(const WalkEntry& entry);

@@ -196,7 +196,8 @@ TEST_F(BatchRun, FailingConversionsAreReportedAndCostNoOtherOutput) {
                           "README: in/fifo/README.md\n  " + UNEXPECTED +
                               "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
                           "README: in/zero/README.md\n  " + UNEXPECTED +
-                              "Error { kind: InvalidInput, message: \"not a regular file\" }\n"));
+                              "Error { kind: InvalidInput, message: \"the README points outside the input "
+                              "directory\" }\n"));
   // Only the first report of the process carries the note line.
   EXPECT_THAT(reports.front(), HasSubstr(NOTE_LINE));
   EXPECT_EQ(count_of(result.err, NOTE_LINE), 1u);
@@ -349,9 +350,9 @@ TEST_F(BatchRun, FirstReadmeInWalkOrderClaimsAnOutputName) {
 }
 
 TEST_F(BatchRun, LinkedReadmeIsReadButLinkedDirectoriesAreNotEntered) {
-  write_tree(dir.path(), {{"elsewhere/README.md", "# linked\n"}, {"hidden/sub/README.md", "# hidden\n"}});
+  write_tree(dir.path(), {{"in/docs/intro.md", "# linked\n"}, {"hidden/sub/README.md", "# hidden\n"}});
   fs::create_directories(at("in/a"));
-  fs::create_symlink(at("elsewhere/README.md"), at("in/a/README.md"));
+  fs::create_symlink("../docs/intro.md", at("in/a/README.md"));
   fs::create_directory_symlink(at("hidden"), at("in/link"));
   const VelmarkRun result = run({"in"});
   EXPECT_EQ(result.status, 0);

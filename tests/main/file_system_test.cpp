@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/velmark_run.h"
 
@@ -58,6 +59,51 @@ TEST(ReadTextFile, ReadsRegularFilesWholeAndRefusesTheRest) {
   const auto fifo = read_text_file((dir.path() / "fifo").string());  // must not wait for a writer
   ASSERT_FALSE(fifo.ok());
   EXPECT_EQ(fifo.error().debug, "Error { kind: InvalidInput, message: \"not a regular file\" }");
+}
+
+TEST(ReadTextFile, FileLargerThanTheLimitFailsBeforeItIsRead) {
+  TempDir dir;
+  const fs::path sparse = dir.path() / "huge";
+  write_text_file(sparse, "");
+  fs::resize_file(sparse, MAX_README_BYTES + 1);  // holes: nothing is written or read
+  const auto read = read_text_file(sparse.string());
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().debug, "Error { kind: FileTooLarge, message: \"the README holds 1073741825 bytes, more "
+                                "than 1073741824\" }");
+}
+
+TEST(ReadTextFileWithin, FollowsLinksOnlyWhereTheyStayInside) {
+  TempDir dir;
+  const fs::path in = dir.path() / "in";
+  fs::create_directories(in / "a");
+  fs::create_directories(in / "docs");
+  write_text_file(in / "docs" / "intro.md", "inside\n");
+  write_text_file(dir.path() / "secret", "outside\n");
+  fs::create_directory_symlink(in, dir.path() / "in-link");
+  const std::string outside =
+      "Error { kind: InvalidInput, message: \"the README points outside the input directory\" }";
+  struct Case {
+    const char* name;
+    std::string link_target;  // of in/a/README.md
+    std::string expected;     // the text, or the error's debug form
+  };
+  const std::vector<Case> cases = {
+      {"relative inside", "../docs/intro.md", "inside\n"},
+      {"absolute inside", (in / "docs" / "intro.md").string(), "inside\n"},
+      {"relative outside", "../../secret", outside},
+      {"absolute outside", (dir.path() / "secret").string(), outside},
+      {"outside by way of the input itself", "../../in-link/../secret", outside},
+      {"directory inside", "../docs", "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(in / "a" / "README.md");
+    fs::create_symlink(c.link_target, in / "a" / "README.md");
+    for (const fs::path& root : {in, dir.path() / "in-link"}) {
+      const auto read = read_text_file_within((root / "a" / "README.md").string(), root.string());
+      EXPECT_EQ(read.ok() ? read.value() : read.error().debug, c.expected) << root;
+    }
+  }
 }
 
 TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporaryFile) {

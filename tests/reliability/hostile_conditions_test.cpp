@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -220,6 +222,44 @@ TEST(HostileConditions, SignalInheritedAsIgnoredStaysIgnored) {
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
   EXPECT_EQ(list_names(tree.output()), (std::vector<std::string>{"big0", "big1", "big2"}));
   expect_whole_or_old(tree, tree.expected(big));
+}
+
+TEST(HostileConditions, ClonedLinkOutOfTheTreeIsNotRead) {
+  // A list whose README.md links to a file elsewhere on the machine, committed as a
+  // plain link and cloned: the clone holds the link, not the file.
+  FaultTree tree;
+  write_text_file(tree.root() / "secret", "# private key\n");
+  const fs::path origin = tree.root() / "origin";
+  add_good_readmes(tree);
+  fs::rename(tree.input(), origin);
+  for (const auto& [dir, target] : {std::pair{"absolute", (tree.root() / "secret").string()},
+                                    std::pair{"relative", std::string("../../secret")}}) {
+    fs::create_directories(origin / dir);
+    fs::create_symlink(target, origin / dir / "README.md");
+  }
+  const std::string clone = "cd origin && git init -q && git add -A && "
+                            "git -c user.name=t -c user.email=t@example.org commit -qm list && cd .. && "
+                            "git clone -q origin in && exec \"$VELMARK\" in -o out";
+  const VelmarkRun run = run_in_shell(tree, clone);
+  ASSERT_TRUE(fs::is_symlink(tree.input() / "absolute" / "README.md"));
+  EXPECT_EQ(run.status, 1);
+  const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(parsed.stray, "") << run.err;
+  ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
+  std::vector<std::string> subjects;
+  for (const Report& report : parsed.reports) {
+    EXPECT_EQ(report.message, UNEXPECTED + "Error { kind: InvalidInput, message: \"the README points outside the "
+                                           "input directory\" }");
+    subjects.push_back(report.subject);
+  }
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects, (std::vector<std::string>{"README: in/absolute/README.md", "README: in/relative/README.md"}));
+  expect_good_outputs(tree);
+
+  // Named as the input itself, the README is what the user asked for.
+  const VelmarkRun named = run_in_shell(tree, "exec \"$VELMARK\" in/absolute/README.md -o named");
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(read_text_file(tree.root() / "named" / "absolute"), tree.expected("# private key\n"));
 }
 
 }  // namespace
