@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -49,6 +50,8 @@ struct FitCase {
   std::size_t available_width;
   std::vector<std::size_t> widths;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class FitColumns : public ::testing::TestWithParam<FitCase> {};
 

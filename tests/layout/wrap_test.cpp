@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -56,6 +57,8 @@ struct WrapCase {
   std::size_t width;
   std::vector<Piece> pieces;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class WrapExamples : public ::testing::TestWithParam<WrapCase> {};
 
