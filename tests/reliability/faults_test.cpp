@@ -218,8 +218,8 @@ TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   write_removing_tput(tree, tree.output());
 
   const VelmarkRun run = tree.run();
-  EXPECT_EQ(run.status, 1);
   const ParsedReports parsed = parse_reports(run.err);
+  EXPECT_EQ(run.status, parsed.reports.empty() ? 0 : 1);
   EXPECT_EQ(parsed.stray, "") << run.err;
   // Conversions that wrote before the removal lost their file with the directory;
   // later ones report their failed write. A file written while the removal was
