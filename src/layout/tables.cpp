@@ -187,8 +187,10 @@ std::size_t narrow_towards_averages(std::vector<FitRecord>& records, std::size_t
   if (gain == 0) return excess;
   for (FitRecord& r : records) {
     if (excess == 0) break;
-    // Deliberately looser than the potential's test: a column just one above its
-    // average still gives up a column.
+    // Looser than the potential's test above: a column one wider than its average
+    // adds nothing to the potential, yet is cut here, by 1, since the cut rounds up
+    // and 0 < gain <= potential. The two tests decide the column widths of every
+    // table the program has written, so they stay as they are rather than agree.
     if (r.max_width < AVERAGE_PASS_MIN_WIDTH || r.max_width <= r.average) continue;
     const std::size_t cut =
         std::min({ceil_div((r.width - r.average) * gain, potential), excess, r.width - AVERAGE_PASS_FLOOR});
