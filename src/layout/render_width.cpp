@@ -333,7 +333,10 @@ TerminalSizeResult query_terminal_size() {
     return {TerminalSize{window.ws_col, window.ws_row}, 0, 0};
   }
   // Both runs always happen, in this order, even when the first finds nothing;
-  // only a run that could not start for lack of descriptors ends the query.
+  // only a run that could not start for lack of descriptors ends the query. The
+  // size counts only when both numbers are known, so a "lines" run that gives
+  // nothing means the fallback width even though the columns were found: that is
+  // the width such a run has always got, and outputs made there keep it.
   const TputRun columns = run_tput("cols");
   if (columns.descriptor_error != 0) return {std::nullopt, columns.descriptor_error, columns.descriptor_error};
   const TputRun rows = run_tput("lines");
