@@ -21,6 +21,11 @@ inline constexpr std::uint16_t FALLBACK_ROWS = 20;
 // output.
 inline constexpr std::chrono::milliseconds TPUT_TIMEOUT{2000};
 
+// The most file descriptors one width query takes at once: "/dev/tty", the two
+// ends of two pipes, and the null device the child opens in its copy of them.
+// A program running queries in parallel keeps this many free for each.
+inline constexpr int WIDTH_QUERY_DESCRIPTORS = 6;
+
 struct TerminalSize {
   std::uint16_t columns = 0;
   std::uint16_t rows = 0;

@@ -230,7 +230,7 @@ TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
 TEST(RenderWidth, LackOfDescriptorsIsReportedNotHidden) {
   TempDir dir;
   test_terminal::write_fake_tput(dir.path(), 83, 24);
-  for (const int free : {0, 1, 2, 3, 4, 5, 6, 8, 16}) {
+  for (const int free : {0, 1, 2, 3, 4, 5, WIDTH_QUERY_DESCRIPTORS}) {
     const ChildResult result = test_terminal::run_child(detached_with(dir), [free] {
       if (!test_terminal::leave_free_descriptors(free)) return std::string("no limit");
       const RenderWidthResult width = query_render_width();
@@ -239,9 +239,9 @@ TEST(RenderWidth, LackOfDescriptorsIsReportedNotHidden) {
              (all_back ? "" : " leaked");
     });
     const std::string lacking = std::to_string(EMFILE) + " 50";
-    if (free <= 2) {
+    if (free < 4) {  // not even the two pipes
       EXPECT_EQ(result.report, lacking) << free;
-    } else if (free == 16) {
+    } else if (free == WIDTH_QUERY_DESCRIPTORS) {
       EXPECT_EQ(result.report, "0 83") << free;
     } else {
       EXPECT_TRUE(result.report == lacking || result.report == "0 83") << free << ": " << result.report;
