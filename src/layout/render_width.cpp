@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,16 +191,26 @@ ChildState child_state(pid_t child) {
 }
 
 // Waits until `child` has exited or `deadline` passes, without reaping it, so that
-// its id stays its own (and its group's) until the caller reaps it. Checks at
-// growing intervals: once its output has ended, "tput" normally exits at once.
+// its id stays its own (and its group's) until the caller reaps it. Once its output
+// has ended, "tput" normally exits at once: a process descriptor wakes the wait the
+// moment it does; without one, it is checked at growing intervals.
 bool exited_by(Clock::time_point deadline, pid_t child) {
-  for (int pause_ms = 1;; pause_ms = std::min(pause_ms * 2, 50)) {
+  OwnedFd exit_handle;
+#ifdef SYS_pidfd_open
+  exit_handle.reset(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+#endif
+  for (long pause_us = 20;; pause_us = std::min(pause_us * 2, 50'000L)) {
     if (child_state(child) != ChildState::Running) return true;
     const int left = millis_until(deadline);
     if (left == 0) return false;
-    const int ms = std::min(pause_ms, left);
-    const timespec pause{0, static_cast<long>(ms) * 1'000'000};
-    ::nanosleep(&pause, nullptr);
+    if (exit_handle.valid()) {
+      pollfd exited{exit_handle.get(), POLLIN, 0};
+      (void)::poll(&exited, 1, left);  // woken early or interrupted: checked again above
+    } else {
+      const long pause = std::min(pause_us, left * 1000L);
+      const timespec wait{pause / 1'000'000, (pause % 1'000'000) * 1000};
+      ::nanosleep(&wait, nullptr);
+    }
   }
 }
 
