@@ -15,7 +15,6 @@
 namespace velmark {
 
 inline constexpr std::uint16_t FALLBACK_COLUMNS = 50;
-inline constexpr std::uint16_t FALLBACK_ROWS = 20;
 
 // How long one "tput" run may take, from its start to its exit and the end of its
 // output.

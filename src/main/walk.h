@@ -14,11 +14,9 @@
 
 namespace velmark {
 
+// The walk holds one handle per directory level being listed, so never more than
+// MAX_WALK_DEPTH directories are open at once.
 inline constexpr int MAX_WALK_DEPTH = 2;
-// One handle per directory level being listed, so the walk never holds more than
-// MAX_WALK_DEPTH of them.
-inline constexpr int MAX_OPEN_DIRS = 10;
-static_assert(MAX_WALK_DEPTH <= MAX_OPEN_DIRS);
 
 enum class FileType { Regular, Directory, Symlink, Fifo, Socket, CharDevice, BlockDevice, Unknown };
 

@@ -133,8 +133,6 @@ std::string color_parameters(ColorRole role, TermColor color) {
   return out;
 }
 
-unsigned sgr_code(TextAttribute attribute) { return SGR_CODES[static_cast<std::size_t>(attribute)]; }
-
 namespace {
 
 void put_opening(SequenceBuffer& buffer, const TextStyle& style) {

@@ -39,9 +39,6 @@ enum class ColorRole : unsigned char { Foreground, Background };
 [[nodiscard]] std::string color_parameters(ColorRole role, TermColor color);
 void append_color_parameters(std::string& out, ColorRole role, TermColor color);
 
-// The SGR code of an attribute (Bold 1, Fraktur 20, Framed 51, ...).
-[[nodiscard]] unsigned sgr_code(TextAttribute attribute);
-
 void write_style_opening(std::string& out, const TextStyle& style);
 void write_style_closing(std::string& out, const TextStyle& style);
 
