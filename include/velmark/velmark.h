@@ -1,0 +1,102 @@
+// velmark: Markdown laid out for a terminal, as a library.
+//
+// Contract. Every call takes a Markdown text borrowed for the call and renders it at
+// the column width the caller gives: lines wrapped, tables boxed, code blocks drawn
+// as rectangles, styles as SGR escape sequences, one line feed after every output
+// line; the same bytes the velmark program writes for that text at that width. The
+// library never asks the terminal for its size and never starts a program: the width
+// is always the caller's. Calls share no state and take no lock, so any number may
+// run at once on different threads. No exception leaves a call; failures are values:
+// a text that is not valid UTF-8 is refused before the first byte reaches a sink,
+// a document whose fills would pass the fill limit fails with FileTooLarge, and
+// memory running out gives OutOfMemory. Any byte string is accepted as input, at
+// every width from 0 to 65535.
+//
+//   velmark::RenderOptions options{.width = 80, .simplify_readme = true};
+//   velmark::RenderedText out = velmark::render_to_string(markdown, options);
+//   if (!out.ok()) return fail(velmark::error_message(out.error));
+//   std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#define VELMARK_VERSION_MAJOR 0
+#define VELMARK_VERSION_MINOR 1
+#define VELMARK_VERSION_PATCH 0
+
+#if defined(__GNUC__)
+#define VELMARK_API __attribute__((visibility("default")))
+#else
+#define VELMARK_API
+#endif
+
+namespace velmark {
+
+// The library's version, "0.1.0", which may be newer than the header's macros.
+VELMARK_API const char* version() noexcept;
+
+enum class RenderError : std::uint8_t {
+  None = 0,
+  InvalidUtf8,   // the text is not well-formed UTF-8; nothing was rendered
+  FileTooLarge,  // the fills of the document would pass the fill limit
+  OutOfMemory,   // memory ran out; a sink may have received part of the output
+  SinkStopped,   // the sink asked to stop; it received part of the output
+};
+
+// A one-line English description of `error`, without a trailing line feed.
+VELMARK_API std::string_view error_message(RenderError error) noexcept;
+
+struct RenderOptions {
+  // Terminal columns to lay the text out to. Below 3 nothing is wrapped.
+  std::uint16_t width = 80;
+  // The README simplification the program applies first: on every line, the stretch
+  // from the first "<" to the last ">" after it is removed (HTML tags), then every "["
+  // becomes "**" and every "]" becomes "** ", so link texts come out bold.
+  bool simplify_readme = false;
+};
+
+struct RenderedText {
+  RenderError error = RenderError::None;
+  std::string text;  // the whole rendering when error is None, else empty
+
+  bool ok() const noexcept { return error == RenderError::None; }
+};
+
+// Renders `markdown` into one string.
+VELMARK_API RenderedText render_to_string(std::string_view markdown, const RenderOptions& options) noexcept;
+
+// Where render_to_sink puts its output: `write` is called with the rendered bytes in
+// order, in pieces of any size (never empty), and returns false to stop the render.
+// A sink must not throw: it is called from code that lets no exception out, so an
+// exception from it ends the process.
+struct Sink {
+  void* context;
+  bool (*write)(void* context, const char* data, std::size_t size) noexcept;
+};
+
+// Renders `markdown` into `sink`. The sink holds the whole output once the call
+// returns None; on InvalidUtf8 it has received nothing.
+VELMARK_API RenderError render_to_sink(std::string_view markdown, const RenderOptions& options, Sink sink) noexcept;
+
+// A Sink over any callable taking std::string_view and returning bool; the callable
+// must outlive the render. Declare it noexcept, or make sure it cannot throw.
+template <class Write>
+Sink make_sink(Write& write) noexcept {
+  return Sink{&write, [](void* context, const char* data, std::size_t size) noexcept -> bool {
+                return (*static_cast<Write*>(context))(std::string_view(data, size));
+              }};
+}
+
+// The README simplification alone (see RenderOptions::simplify_readme). Any bytes are
+// accepted; the only possible error is OutOfMemory.
+VELMARK_API RenderedText simplify_readme(std::string_view markdown) noexcept;
+
+// The number of terminal columns `text` occupies, by Unicode 15.1 character data:
+// controls 0, marks and format characters 0, wide and fullwidth characters 2, others
+// 1. Bytes that are not valid UTF-8 count as U+FFFD.
+VELMARK_API std::size_t text_width(std::string_view text) noexcept;
+
+}  // namespace velmark
