@@ -15,6 +15,12 @@ long allocations_left = -1;
 
 }  // namespace
 
+// The replacement below takes its memory from malloc, which the compiler cannot see
+// through when it inlines a delete.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   if (allocations_left == 0) throw std::bad_alloc();
   if (allocations_left > 0) --allocations_left;

@@ -110,7 +110,8 @@ TEST(RenderApi, PastTheFillLimitIsAnErrorWithNothingWritten) {
 TEST(RenderApi, ASinkThatStopsIsNotCalledAgain) {
   std::string long_list;
   for (int i = 0; i < 20000; ++i) long_list += "- item " + std::to_string(i) + "\n";
-  Collected sink{.keep_going = false};
+  Collected sink;
+  sink.keep_going = false;
   EXPECT_EQ(render_to_sink(long_list, {}, make_sink(sink)), RenderError::SinkStopped);
   EXPECT_EQ(sink.pieces.size(), 1u);
 
