@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "layout/layout.h"
-#include "main/simplify.h"
+#include "markdown/simplify.h"
 #include "markdown/parse.h"
 #include "output_checks.h"
 #include "output/style.h"

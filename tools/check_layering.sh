@@ -5,7 +5,8 @@
 #   tools/check_layering.sh
 #
 # Each folder of src/ is one library: its CMakeLists.txt names it (add_library)
-# and lists what it links (target_link_libraries, PUBLIC and PRIVATE). Every
+# and lists what it links (target_link_libraries, PUBLIC and PRIVATE; a link
+# wrapped in $<BUILD_INTERFACE:...> counts as the library it names). Every
 # library exports all of src/ as its include path, so a wrong include would still
 # compile as long as the header needs no code; this check makes the layering that
 # the CMake files state the one the sources keep:
@@ -25,7 +26,7 @@ link_words() {
   awk -v lib="$1" '
     $0 ~ "target_link_libraries\\(" lib "([ )]|$)" { on = 1 }
     on { line = line " " $0; if ($0 ~ /\)/) { on = 0 } }
-    END { gsub(/[()]/, " ", line); print line }
+    END { gsub(/\$<BUILD_INTERFACE:|[()>]/, " ", line); print line }
   ' "$2"
 }
 

@@ -9,7 +9,7 @@
 
 #include "api/render_document.h"
 #include "layout/display_width.h"
-#include "main/simplify.h"
+#include "markdown/simplify.h"
 #include "text/utf8.h"
 
 namespace velmark {

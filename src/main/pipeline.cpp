@@ -4,7 +4,7 @@
 #include "main/file_system.h"
 #include "main/output_name.h"
 #include "main/render.h"
-#include "main/simplify.h"
+#include "markdown/simplify.h"
 #include "text/utf8.h"
 
 namespace velmark {

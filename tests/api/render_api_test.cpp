@@ -94,17 +94,19 @@ TEST(RenderApi, InvalidUtf8IsRefusedBeforeAnyOutput) {
 }
 
 TEST(RenderApi, PastTheFillLimitIsAnErrorWithNothingWritten) {
-  // At 10 columns the 60,000-column code line wraps into 6,000 pieces, each filled to
-  // the block's width: 360 million columns of fill.
-  const std::string huge = "```\n" + std::string(60000, 'x') + "\n```\n";
-  const RenderedText rendered = render_to_string(huge, {.width = 10});
+  // At 60,000 columns one line of that width makes each of the 6,000 short lines of
+  // its block filled to it: 360 million columns of fill from 72 kB of text.
+  std::string huge = "```\n" + std::string(60000, 'x') + "\n";
+  for (int i = 0; i < 6000; ++i) huge += "x\n";
+  huge += "```\n";
+  const RenderedText rendered = render_to_string(huge, {.width = 60000});
   EXPECT_EQ(rendered.error, RenderError::FileTooLarge);
   EXPECT_TRUE(rendered.text.empty());
   Collected sink;
-  EXPECT_EQ(render_to_sink(huge, {.width = 10}, make_sink(sink)), RenderError::FileTooLarge);
+  EXPECT_EQ(render_to_sink(huge, {.width = 60000}, make_sink(sink)), RenderError::FileTooLarge);
   EXPECT_TRUE(sink.pieces.empty());
-  // Wide enough, the same line is not wrapped and has no fill.
-  EXPECT_TRUE(render_to_string(huge, {.width = 65535}).ok());
+  // Narrow, the long line is wrapped and the block is no wider than the width.
+  EXPECT_TRUE(render_to_string(huge, {.width = 80}).ok());
 }
 
 TEST(RenderApi, ASinkThatStopsIsNotCalledAgain) {

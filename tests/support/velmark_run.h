@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "main/render.h"
-#include "main/simplify.h"
+#include "markdown/simplify.h"
 #include "support/terminal.h"
 
 #ifndef VELMARK_BINARY

@@ -1,4 +1,4 @@
-#include "main/simplify.h"
+#include "markdown/simplify.h"
 
 #include <gtest/gtest.h>
 
