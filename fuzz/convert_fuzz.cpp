@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "layout/layout.h"
-#include "markdown/simplify.h"
 #include "markdown/parse.h"
+#include "markdown/simplify.h"
 #include "output_checks.h"
 #include "output/style.h"
 #include "output/writer.h"
