@@ -8,7 +8,8 @@
 // is always the caller's. Calls share no state and take no lock, so any number may
 // run at once on different threads. No exception leaves a call; failures are values:
 // a text that is not valid UTF-8 is refused before the first byte reaches a sink,
-// a document whose fills would pass the fill limit fails with FileTooLarge, and
+// a document for which the fills, prefixes, borders and rules added beside its
+// text would pass 256 Mi columns (268,435,456) fails with FileTooLarge, and
 // memory running out gives OutOfMemory. Any byte string is accepted as input, at
 // every width from 0 to 65535.
 //
@@ -41,7 +42,7 @@ VELMARK_API const char* version() noexcept;
 enum class RenderError : std::uint8_t {
   None = 0,
   InvalidUtf8,   // the text is not well-formed UTF-8; nothing was rendered
-  FileTooLarge,  // the fills of the document would pass the fill limit
+  FileTooLarge,  // the columns added beside the text would pass 256 Mi; nothing was rendered
   OutOfMemory,   // memory ran out; a sink may have received part of the output
   SinkStopped,   // the sink asked to stop; it received part of the output
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "layout/layout.h"
@@ -20,21 +19,10 @@ constexpr std::size_t PIECE_BYTES = std::size_t{64} << 10;
 // Lines written with one encoding of the styles.
 constexpr std::size_t LINES_PER_BLOCK = 256;
 
-std::size_t fill_columns(const LaidOutSpanLine& line) {
-  if (!line.justification || line.justification->width <= line.visible_width) return 0;
-  return line.justification->width - line.visible_width;
-}
-
-// The blank columns the writer adds to bring lines and cells to their justified width.
-std::size_t fill_columns(const LaidOutText& text) {
+// The columns the writer adds beyond the document's own text.
+std::size_t added_columns(const LaidOutText& text) {
   std::size_t total = 0;
-  for (const LaidOutLine& line : text.lines) {
-    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-      total += fill_columns(*span_line);
-    } else if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-      for (const LaidOutSpanLine& cell : row->cells) total += fill_columns(cell);
-    }
-  }
+  for (const LaidOutLine& line : text.lines) total += added_columns(*text.style_set, line, text.render_width);
   return total;
 }
 
@@ -44,7 +32,7 @@ RenderError render_document(std::string_view text, std::size_t width, std::strin
   const StyleSet style_set = program_style_set();
   // The laid-out text views into `text` and points at `style_set`; it goes first.
   const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width);
-  if (fill_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
+  if (added_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
   write_laid_out_text(laid_out, out);
   return RenderError::None;
 }
@@ -52,7 +40,7 @@ RenderError render_document(std::string_view text, std::size_t width, std::strin
 RenderError render_document(std::string_view text, std::size_t width, const EmitBytes& emit) {
   const StyleSet style_set = program_style_set();
   LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width);
-  if (fill_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
+  if (added_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
 
   LaidOutText block{laid_out.style_set, {}, laid_out.render_width};
   std::string piece;

@@ -11,10 +11,10 @@
 
 namespace velmark {
 
-// The most blank columns the fills of one document may add. Everything else an
-// output holds grows with the text times the width, but the pieces of a wrapped code
-// line are each filled to the width of their whole block, so a single very long code
-// line would fill an output with the square of its length (a 1 MB line, gigabytes).
+// The most columns the writer may add to one document beyond its own text: fills,
+// prefixes, table borders and rules, horizontal rules. Each of those can grow with
+// the render width for a few bytes of text (a «---» line is a whole row of glyphs at
+// 65,535 columns), so a small document could otherwise fill gigabytes.
 inline constexpr std::size_t FILL_LIMIT_COLUMNS = std::size_t{256} << 20;
 
 // Appends the rendering of `text` to `out`; FileTooLarge, with nothing appended, past

@@ -107,6 +107,13 @@ TEST(RenderApi, PastTheFillLimitIsAnErrorWithNothingWritten) {
   EXPECT_TRUE(sink.pieces.empty());
   // Narrow, the long line is wrapped and the block is no wider than the width.
   EXPECT_TRUE(render_to_string(huge, {.width = 80}).ok());
+
+  // Rules are drawn the whole width: 5,000 of them at 65,535 columns pass the limit
+  // from 20 kB of text.
+  std::string rules;
+  for (int i = 0; i < 5000; ++i) rules += "---\n";
+  EXPECT_EQ(render_to_string(rules, {.width = 65535}).error, RenderError::FileTooLarge);
+  EXPECT_TRUE(render_to_string(rules, {.width = 80}).ok());
 }
 
 TEST(RenderApi, ASinkThatStopsIsNotCalledAgain) {
