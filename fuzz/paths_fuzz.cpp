@@ -1,13 +1,13 @@
-// Fuzzes the textual path steps that turn a README's path into its output path:
-// last component, parent, output name and the join with the output directory.
+// Fuzzes the textual path steps that turn a README's path into its output name:
+// last component, parent and output name.
 //
-// Input layout: the bytes up to the first NUL are the output directory, the rest
-// is the README's path.
+// Input layout: the README's path is the bytes after the first NUL, or all of them
+// when there is none (the seeds put an output directory before the NUL, which the
+// output path now joins with std::filesystem::path).
 //
 // Checked on every run: every component and parent is a view into the path it came
 // from; taking parents always reaches the empty path, one component at a time; the
-// output name holds no "-" and is no longer than the name; a joined path ends with
-// the output name and begins with the output directory.
+// output name is the name itself or a shorter one without "-".
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +22,8 @@ namespace {
 using velmark::fuzzing::check;
 
 bool is_view_into(std::string_view part, std::string_view whole) {
-  return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+  return part.empty() ||
+         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
 }
 
 }  // namespace
@@ -30,7 +31,6 @@ bool is_view_into(std::string_view part, std::string_view whole) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
-  const std::string_view output_dir = nul == std::string_view::npos ? std::string_view("out") : input.substr(0, nul);
   const std::string_view path = nul == std::string_view::npos ? input : input.substr(nul + 1);
 
   // Parents: views, strictly shorter, ending at the empty path.
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto last = velmark::last_component(current);
     check(last.has_value(), "a non-empty path has no last component");
     if (last->kind == velmark::ComponentKind::Normal) {
-      check(!last->text.empty() && last->text.find('/') == std::string_view::npos, "malformed normal component");
+      check(!last->text.empty() && last->text.find('/') == std::string_view::npos,
+            "malformed normal component");
       check(last->text != "." && last->text != "..", "a dot component counted as a normal name");
       check(is_view_into(last->text, current), "component is not a view into its path");
     }
@@ -55,11 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto name = velmark::last_component(velmark::parent_path(path));
   if (!name || name->kind != velmark::ComponentKind::Normal) return 0;
   const std::string output = velmark::output_name(name->text);
-  check(output.size() <= name->text.size() && output.find('-') == std::string::npos, "malformed output name");
-  if (output.empty() || output_dir.empty()) return 0;
-  const std::string joined = velmark::join_output_path(output_dir, output);
-  check(joined.size() >= output.size() && joined.compare(joined.size() - output.size(), output.size(), output) == 0,
-        "joined path does not end with the output name");
-  check(joined.compare(0, output_dir.size(), output_dir) == 0, "joined path does not begin with the directory");
+  // A name that nothing would be left of stays as it is («awesome-»).
+  check(output == name->text || (output.size() < name->text.size() && output.find('-') == std::string::npos),
+        "malformed output name");
   return 0;
 }

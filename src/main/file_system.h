@@ -11,6 +11,9 @@ namespace velmark {
 
 // Creates `path` and every missing parent, each with mode 0777 under the umask.
 // A directory that already exists is accepted; anything else there is an error.
+// Not std::filesystem::create_directories: that one checks the path first and
+// fails a file in the way with ENOTDIR, where mkdir gives EEXIST, and the error is
+// shown in the report («Os { code: 17, kind: AlreadyExists, ... }»).
 [[nodiscard]] Status create_dir_all(const std::string& path);
 
 // READMEs larger than this fail before they are read (FileTooLarge).

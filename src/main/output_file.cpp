@@ -69,6 +69,9 @@ std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd);
 // Gives a new file a unique «.STEM.tmp-XXXXXX» name next to the target, registered
 // so that a run ended by a signal removes it. `create(name)` makes the file and
 // returns 0 or an errno value; a name that is taken is tried again with another.
+// Not mkostemp: the name must be registered before the file exists, or a signal
+// between the two would leave the file behind, and mkostemp names the file only as
+// it creates it, always with mode 0600.
 template <class Create>
 Result<std::unique_ptr<PendingTempFile>> create_temp_name(const std::string& prefix, const std::string& stem,
                                                           std::string& temp_path, Create create) {

@@ -61,12 +61,4 @@ std::optional<std::string> readme_output_name(std::string_view readme_path) {
   return name;
 }
 
-std::string join_output_path(std::string_view output_dir, std::string_view name) {
-  if (!name.empty() && name.front() == '/') return std::string(name);
-  std::string path(output_dir);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path.append(name);
-  return path;
-}
-
 }  // namespace velmark

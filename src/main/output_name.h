@@ -1,4 +1,4 @@
-// Where a README's rendering goes: its output name and the path in the output directory.
+// What a README's rendering is called in the output directory.
 #pragma once
 
 #include <optional>
@@ -24,10 +24,5 @@ inline constexpr std::string_view FORBIDDEN_OUTPUT_NAME = "README.md";
 
 // output_name of readme_directory_name.
 [[nodiscard]] std::optional<std::string> readme_output_name(std::string_view readme_path);
-
-// The output directory joined with the name: a separator between them unless the
-// directory already ends with one (so an empty name gives the directory and a
-// separator); the name "/" replaces the directory.
-[[nodiscard]] std::string join_output_path(std::string_view output_dir, std::string_view name);
 
 }  // namespace velmark

@@ -25,8 +25,8 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
 
 void write_file(const std::filesystem::path& output_dir, const std::optional<std::string>& output_name,
                 std::string_view text) {
-  const std::string target = join_output_path(output_dir.native(), must(output_name));
-  must(replace_file(target, text), "Error writing file!");
+  const std::filesystem::path target = output_dir / must(output_name);
+  must(replace_file(target.native(), text), "Error writing file!");
 }
 
 }  // namespace velmark

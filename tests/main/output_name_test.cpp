@@ -34,16 +34,6 @@ TEST(OutputName, RemovesAwesomeThenDashes) {
   for (const auto& c : cases) EXPECT_EQ(output_name(c.parent), c.expected) << c.parent;
 }
 
-TEST(JoinOutputPath, JoinsWithOneSeparator) {
-  EXPECT_EQ(join_output_path("out", "x"), "out/x");
-  EXPECT_EQ(join_output_path("out/", "x"), "out/x");
-  EXPECT_EQ(join_output_path("out", ""), "out/");
-  EXPECT_EQ(join_output_path("out/", ""), "out/");
-  EXPECT_EQ(join_output_path("out", "."), "out/.");
-  EXPECT_EQ(join_output_path("out", "/"), "/");
-  EXPECT_EQ(join_output_path("/", "x"), "/x");
-}
-
 TEST(PathNames, ParentAndLastComponent) {
   const struct {
     const char* path;
