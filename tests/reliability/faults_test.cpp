@@ -223,8 +223,8 @@ TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   EXPECT_EQ(parsed.stray, "") << run.err;
   // Conversions that wrote before the removal lost their file with the directory;
   // later ones report their failed write. A file written while the removal was
-  // under way can keep the directory alive, but only as a complete output.
-  EXPECT_GE(parsed.reports.size(), 1u);
+  // under way can keep the directory alive, but only as a complete output, so a
+  // run can also end with no report at all; the status then says so.
   for (const Report& report : parsed.reports) {
     EXPECT_EQ(report.thread, WORKER);
     EXPECT_THAT(report.message, StartsWith(WRITE_FAILED + "Os { code: 2, kind: NotFound"));
