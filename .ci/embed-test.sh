@@ -114,6 +114,11 @@ $unexpected"
 [ "$(wc -l <<<"$exported")" -eq 6 ] || fail "the shared library does not export the six public calls:
 $exported"
 ok "nm -D --defined-only shows the six public calls and nothing else"
+imports=$(nm -D --undefined-only "$lib" | awk '{ sub(/@.*/, "", $2); print $2 }')
+for call in ioctl open openat posix_spawn posix_spawnp fork vfork execve execvp; do
+  grep -qx "$call" <<<"$imports" && fail "the shared library imports $call: it could ask a terminal or start a program"
+done
+ok "the shared library imports no terminal query and no way to start a program"
 build_example shared
 ldd "$tmp/embed-shared/velmark-embed" | grep -q "libvelmark.so.0.1 => $tmp/shared/lib" ||
   fail "the example does not load the installed shared library"
