@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -32,8 +33,11 @@ void convert(const WalkEntry& entry, const std::filesystem::path& output_dir,
     process_file(entry, output_dir, output_name);
   } catch (const FatalFailure&) {
     throw;
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(SourceLocation::current());
+    throw FatalFailure();
   } catch (const std::exception& error) {
-    fail(std::string("task ended by an exception: ") + error.what(), SourceLocation::current());
+    fail("task ended by an exception", error.what(), SourceLocation::current());
   }
 }
 
@@ -121,6 +125,11 @@ int run_batch(int argc, char** argv) {
     pool->shut_down();
     return all_converted ? EXIT_ALL_CONVERTED : EXIT_SOME_NOT_CONVERTED;
   } catch (const FatalFailure&) {
+    if (pool) pool->shut_down();
+    return EXIT_FATAL;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out on the main thread: the run cannot go on.
+    report_out_of_memory(SourceLocation::current());
     if (pool) pool->shut_down();
     return EXIT_FATAL;
   }

@@ -3,7 +3,10 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +19,9 @@ namespace velmark {
 namespace {
 
 constexpr int MAX_BACKTRACE_FRAMES = 128;
+// The name of BACKTRACE_VARIABLE as a C string, for getenv without building one.
+constexpr char BACKTRACE_VARIABLE_NAME[] = "VELMARK_BACKTRACE";
+static_assert(std::string_view(BACKTRACE_VARIABLE_NAME) == BACKTRACE_VARIABLE);
 
 thread_local std::string_view current_thread_name = "main";
 thread_local std::optional<std::string_view> current_readme;
@@ -25,8 +31,7 @@ std::mutex report_mutex;
 bool first_report_written = false;
 
 bool backtrace_enabled() {
-  const std::string variable(BACKTRACE_VARIABLE);
-  const char* value = std::getenv(variable.c_str());
+  const char* value = std::getenv(BACKTRACE_VARIABLE_NAME);
   return value != nullptr && std::string_view(value) != "0";
 }
 
@@ -42,6 +47,44 @@ void write_all(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
+
+// Composes a report without allocating, so that a report about memory running out
+// can still be written: pieces are gathered in one fixed buffer, used only under
+// `report_mutex`, and written to standard error whenever it fills and at the end.
+class ReportWriter {
+ public:
+  ReportWriter& operator<<(std::string_view piece) {
+    while (!piece.empty()) {
+      if (used_ == sizeof buffer_) flush();
+      const std::size_t count = std::min(piece.size(), sizeof buffer_ - used_);
+      std::memcpy(buffer_ + used_, piece.data(), count);
+      used_ += count;
+      piece.remove_prefix(count);
+    }
+    return *this;
+  }
+
+  ReportWriter& operator<<(std::uint_least32_t number) {
+    char digits[10];
+    std::size_t count = 0;
+    do {
+      digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    return *this << std::string_view(digits + sizeof digits - count, count);
+  }
+
+  void flush() {
+    write_all(STDERR_FILENO, std::string_view(buffer_, used_));
+    used_ = 0;
+  }
+
+ private:
+  static char buffer_[4096];
+  std::size_t used_ = 0;
+};
+
+char ReportWriter::buffer_[4096];
 
 }  // namespace
 
@@ -60,40 +103,62 @@ std::string report_heading(std::string_view thread, const SourceLocation& where)
          std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":";
 }
 
-void report_fatal(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {
-  std::string report = report_heading(current_thread_name, where);
-  report += '\n';
-  report += message;
-  report += '\n';
+void prepare_reports() {
+  // The first backtrace() loads the unwinder (a shared library: allocation and file
+  // access), which a report made when memory or descriptors have run out could not.
+  void* frames[2];
+  static_cast<void>(::backtrace(frames, 2));
+}
+
+void report_fatal(std::string_view context, std::string_view detail, const SourceLocation& where,
+                  std::optional<ReportSubject> subject) {
   if (!subject && current_readme) subject = ReportSubject{README_LABEL, *current_readme};
-  if (subject) {
-    report += subject->label;
-    put_escaped_path(subject->path, [&](std::string_view piece) { report += piece; });
-    report += '\n';
-  }
 
   const std::lock_guard lock(report_mutex);
   // A run being ended by a signal fails steps on its way out (its temporary files
   // are removed under it); those failures are not the user's to read.
   if (process_ending()) return;
-  const bool with_backtrace = backtrace_enabled();
-  if (with_backtrace) {
-    report += "stack backtrace:\n";
-  } else if (!first_report_written) {
-    report += "note: set ";
-    report += BACKTRACE_VARIABLE;
-    report += "=1 in the environment to show a backtrace\n";
-  }
-  first_report_written = true;
   // Standard error may be a pipe whose reader is gone (`velmark lists 2>&1 | head -1`);
   // SIGPIPE would then kill the process and every conversion still running with it.
   std::signal(SIGPIPE, SIG_IGN);
-  write_all(STDERR_FILENO, report);
+  ReportWriter report;
+  report << "thread '" << current_thread_name << "' failed at " << where.file_name() << ":" << where.line() << ":"
+         << where.column() << ":\n";
+  report << context;
+  if (!detail.empty()) report << ": " << detail;
+  report << "\n";
+  if (subject) {
+    report << subject->label;
+    put_escaped_path(subject->path, [&](std::string_view piece) { report << piece; });
+    report << "\n";
+  }
+  const bool with_backtrace = backtrace_enabled();
+  if (with_backtrace) {
+    report << "stack backtrace:\n";
+  } else if (!first_report_written) {
+    report << "note: set " << BACKTRACE_VARIABLE << "=1 in the environment to show a backtrace\n";
+  }
+  first_report_written = true;
+  report.flush();
   if (with_backtrace) {
     void* frames[MAX_BACKTRACE_FRAMES];
     const int count = ::backtrace(frames, MAX_BACKTRACE_FRAMES);
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
   }
+}
+
+void report_fatal(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {
+  report_fatal(message, {}, where, subject);
+}
+
+void report_out_of_memory(const SourceLocation& where, std::optional<ReportSubject> subject) {
+  report_fatal(UNEXPECTED_ERROR_MESSAGE, OUT_OF_MEMORY_ERROR, where, subject);
+}
+
+void fail(std::string_view context, std::string_view detail, const SourceLocation& where,
+          std::optional<ReportSubject> subject) {
+  report_fatal(context, detail, where, subject);
+  throw FatalFailure();
 }
 
 void fail(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {

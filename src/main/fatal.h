@@ -70,6 +70,27 @@ class ReportsAboutReadme {
 // The first line of a report, e.g. «thread 'main' failed at src/main/batch.cpp:57:13:».
 [[nodiscard]] std::string report_heading(std::string_view thread, const SourceLocation& where);
 
+// Loads what a report needs beyond memory it has already (the unwinder that
+// backtraces use). Call once at start-up; reports work without it, but may then
+// fail to show a backtrace when memory has run out.
+void prepare_reports();
+
+// The error shown when memory ran out: «unexpected error result: » and this.
+inline constexpr std::string_view OUT_OF_MEMORY_ERROR =
+    "Error { kind: OutOfMemory, message: \"memory allocation failed\" }";
+
+// Writing a report allocates nothing: it is composed in a fixed buffer under the
+// report lock, so it can be written when memory has run out.
+//
+// Writes one report «context: detail» (just «context» when `detail` is empty) for
+// the calling thread without unwinding. Without a `subject`, the report names the
+// thread's README, if it has one.
+void report_fatal(std::string_view context, std::string_view detail, const SourceLocation& where,
+                  std::optional<ReportSubject> subject = std::nullopt);
+
+// Writes the report for memory that ran out.
+void report_out_of_memory(const SourceLocation& where, std::optional<ReportSubject> subject = std::nullopt);
+
 // Writes one report for the calling thread without unwinding. Without a
 // `subject`, the report names the thread's README, if it has one.
 void report_fatal(std::string_view message, const SourceLocation& where,
@@ -79,11 +100,13 @@ void report_fatal(std::string_view message, const SourceLocation& where,
 // The must() overloads below are the usual way in: each failing step calls one.
 [[noreturn]] void fail(std::string_view message, const SourceLocation& where,
                        std::optional<ReportSubject> subject = std::nullopt);
+[[noreturn]] void fail(std::string_view context, std::string_view detail, const SourceLocation& where,
+                       std::optional<ReportSubject> subject = std::nullopt);
 
 // The value of `result`, or a report «context: error» and FatalFailure.
 template <class T>
 T must(Result<T> result, std::string_view context, const SourceLocation& where = SourceLocation::current()) {
-  if (!result.ok()) fail(std::string(context) + ": " + result.error().debug, where);
+  if (!result.ok()) fail(context, result.error().debug, where);
   return std::move(result.value());
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "main/fatal.h"
 #include "main/temp_files.h"
 
 namespace velmark {
@@ -41,6 +42,7 @@ void prepare_process() {
   ignore(SIGPIPE);
   ignore(SIGXFSZ);
   install_cleanup_handlers();
+  prepare_reports();
 }
 
 }  // namespace velmark

@@ -12,6 +12,8 @@ namespace velmark {
 //    killing the whole run.
 //  - The signals that end a run are caught so that it leaves no temporary file
 //    (see temp_files.h).
+//  - What a failure report needs is loaded while memory and descriptors are
+//    still there (see fatal.h).
 // Call at the top of main, while the process has one thread.
 void prepare_process();
 

@@ -41,8 +41,9 @@ std::atomic<int> creating{0};
 constexpr int MAX_CREATION_WAITS = 1000;  // of 1 ms each
 
 void remove_pending_and_die(int signal_number) {
-  kill_width_queries();
+  // `ending` first: a task whose width query is killed next must not report that.
   ending.store(true);
+  kill_width_queries();
   for (int waited = 0; creating.load() > 0 && waited < MAX_CREATION_WAITS; ++waited) {
     const timespec pause{0, 1'000'000};
     ::nanosleep(&pause, nullptr);

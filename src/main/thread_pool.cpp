@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -17,8 +18,11 @@ TaskOutcome run_task(const std::function<void()>& task) {
     return TaskOutcome::Succeeded;
   } catch (const FatalFailure&) {
     return TaskOutcome::Failed;  // already reported by the task
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(SourceLocation::current());
+    return TaskOutcome::Failed;
   } catch (const std::exception& error) {
-    report_fatal(std::string("task ended by an exception: ") + error.what(), SourceLocation::current());
+    report_fatal("task ended by an exception", error.what(), SourceLocation::current());
     return TaskOutcome::Failed;
   } catch (...) {
     report_fatal("task ended by an unknown exception", SourceLocation::current());

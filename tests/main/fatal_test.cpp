@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "support/captured_stderr.h"
 #include "support/velmark_run.h"
 
 namespace velmark {
@@ -15,21 +16,7 @@ namespace {
 
 using ::testing::MatchesRegex;
 
-// Runs `body` with standard error sent into a temporary file, and returns what it wrote.
-template <class Body>
-std::string captured_stderr(Body body) {
-  testing::TempDir dir;
-  const auto file = dir.path() / "stderr";
-  std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  std::FILE* sink = std::fopen(file.c_str(), "w");
-  ::dup2(::fileno(sink), STDERR_FILENO);
-  body();
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  std::fclose(sink);
-  return testing::read_text_file(file);
-}
+using testing::captured_stderr;
 
 TEST(Fatal, HeadingNamesThreadAndProjectRelativeLocation) {
   const SourceLocation here = SourceLocation::current();

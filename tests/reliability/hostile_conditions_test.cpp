@@ -19,6 +19,14 @@
 
 #include "reliability/fault_helpers.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMARK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMARK_SANITIZED 1
+#endif
+#endif
+
 namespace velmark::testing {
 namespace {
 
@@ -73,6 +81,24 @@ TEST(HostileConditions, ClosedStandardDescriptorsReceiveNoOutput) {
       for (const std::string& name : names) EXPECT_EQ(read_text_file(tree.output() / name), expected) << name;
     }
   }
+}
+
+TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
+#ifdef VELMARK_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory, so the binary "
+                  "cannot start under an address-space limit";
+#endif
+  FaultTree tree;
+  add_good_readmes(tree);
+  // Fifteen million short lines: their parsed and laid-out records need gigabytes.
+  std::string hog;
+  for (int i = 0; i < 15'000'000; ++i) hog += "a\n";
+  tree.add_readme("hog", hog);
+  const VelmarkRun run = run_in_shell(tree, "exec prlimit --as=2147483648 \"$VELMARK\" in -o out");
+  EXPECT_EQ(run.status, 1);
+  expect_one_worker_report(run, UNEXPECTED + "Error { kind: OutOfMemory, message: \"memory allocation failed\" }",
+                           "hog");
+  expect_good_outputs(tree);
 }
 
 // Whether process `pid` has a file open in `dir` that is not in place yet: an
