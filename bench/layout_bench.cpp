@@ -18,7 +18,7 @@
 #include "layout/wrap.h"
 #include "list_document.h"
 #include "markdown/parse.h"
-#include "output/style.h"
+#include "style/style.h"
 
 namespace velmark {
 namespace {

@@ -15,8 +15,8 @@
 #include "layout/layout.h"
 #include "main/render.h"
 #include "markdown/parse.h"
-#include "output/style.h"
 #include "output/writer.h"
+#include "style/style.h"
 
 #if __has_include("list_document.h")
 #include "list_document.h"

@@ -27,8 +27,8 @@
 #include "list_document.h"
 #include "main/render.h"
 #include "markdown/parse.h"
-#include "output/style.h"
 #include "output/writer.h"
+#include "style/style.h"
 
 namespace velmark {
 namespace {

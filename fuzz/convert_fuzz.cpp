@@ -23,9 +23,9 @@
 #include "layout/layout.h"
 #include "markdown/parse.h"
 #include "markdown/simplify.h"
-#include "output_checks.h"
-#include "output/style.h"
 #include "output/writer.h"
+#include "output_checks.h"
+#include "style/style.h"
 #include "text/utf8.h"
 
 namespace {

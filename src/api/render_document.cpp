@@ -7,8 +7,8 @@
 
 #include "layout/layout.h"
 #include "markdown/parse.h"
-#include "output/style.h"
 #include "output/writer.h"
+#include "style/style.h"
 
 namespace velmark {
 

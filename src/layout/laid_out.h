@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "markdown/document.h"
+#include "style/style.h"
 
 namespace velmark {
-
-struct StyleSet;  // output/style.h; layout only carries a reference to it
 
 // A request to fill a line or cell out to `width` columns; `alignment` says on
 // which side the fill goes.

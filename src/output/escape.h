@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "output/text_style.h"
 #include "output/utf8_char.h"
+#include "style/text_style.h"
 
 namespace velmark {
 

@@ -14,7 +14,7 @@
 
 #include "layout/laid_out.h"
 #include "output/escape.h"
-#include "output/style.h"
+#include "style/style.h"
 
 namespace velmark {
 

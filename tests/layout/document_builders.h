@@ -8,11 +8,6 @@
 #include "markdown/document.h"
 
 namespace velmark {
-
-// Layout only carries the style set to the writer; a stand-in keeps these tests
-// free of the output library.
-struct StyleSet {};
-
 namespace testing {
 
 inline MdLine md_line(LineKind kind, std::vector<Span> spans) {

@@ -8,8 +8,8 @@
 #include "layout/layout.h"
 #include "layout/render_width.h"
 #include "markdown/parse.h"
-#include "output/style.h"
 #include "output/writer.h"
+#include "style/style.h"
 #include "support/escape_notation.h"
 
 namespace velmark {

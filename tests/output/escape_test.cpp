@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/style.h"
+#include "style/style.h"
 #include "support/escape_notation.h"
 
 namespace velmark {

@@ -1,4 +1,4 @@
-#include "output/style.h"
+#include "style/style.h"
 
 namespace velmark {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "markdown/document.h"
-#include "output/text_style.h"
+#include "style/text_style.h"
 
 namespace velmark {
 

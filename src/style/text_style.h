@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "output/term_color.h"
+#include "style/term_color.h"
 
 namespace velmark {
 
