@@ -83,19 +83,13 @@ pid_t start_velmark(const FaultTree& tree) {
 TEST(StuckTput, InterruptedRunKillsTheTputStillRunning) {
   FaultTree tree;
   add_readmes(tree);
-  // The first documents get their width at once and are written; every later run
-  // hangs, with a child holding its pipes.
-  const ScriptedTput tput = write_scripted_tput(
-      tree.tools(), std::string("if [ ! -e \"$dir/answered\" ]; then\n"
-                                "  echo 72; [ \"$1\" = lines ] && touch \"$dir/answered\"; exit 0\n"
-                                "fi\n") +
-                        test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
+  const ScriptedTput tput = write_scripted_tput(tree.tools(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
   const pid_t child = start_velmark(tree);
 
-  // Interrupt once an output is written and a "tput" hangs, well within its timeout.
+  // Interrupt while a "tput" hangs, well within its timeout: every conversion is
+  // still waiting for its width, and nothing has been written yet.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((list_names(tree.output()).empty() || tput.pids().size() < 2) &&
-         std::chrono::steady_clock::now() < give_up) {
+  while (tput.pids().size() < 2 && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ::kill(child, SIGTERM);
@@ -104,7 +98,7 @@ TEST(StuckTput, InterruptedRunKillsTheTputStillRunning) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_FALSE(tput.pids().empty());
   EXPECT_EQ(still_running(tput.pids()), std::vector<pid_t>{});
-  for (const std::string& name : list_names(tree.output())) EXPECT_EQ(name.find(".tmp-"), std::string::npos);
+  EXPECT_EQ(list_names(tree.output()), std::vector<std::string>{});  // not even a temporary file
 }
 
 }  // namespace
