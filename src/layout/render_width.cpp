@@ -289,12 +289,18 @@ Started start_tput(const std::string& capability, int output, int errors, GroupS
 // What one "tput" run gave.
 struct TputRun {
   std::optional<std::uint16_t> number;
-  int descriptor_error = 0;  // EMFILE or ENFILE when it could not be started
+  QueryError query_error = 0;
 };
 
-TputRun not_started(int error) { return {std::nullopt, lacks_descriptors(error) ? error : 0}; }
+const TputRun INTERRUPTED{std::nullopt, EINTR};
+
+TputRun not_started(int error) {
+  if (error == ECANCELED) return INTERRUPTED;
+  return {std::nullopt, lacks_descriptors(error) ? error : 0};
+}
 
 TputRun run_tput(std::string_view capability) {
+  if (ending.load()) return INTERRUPTED;
   if (tput_given_up.load()) return {};
   OwnedFd output_read, output_write, errors_read, errors_write;
   if (const int error = make_pipe(output_read, output_write); error != 0) return not_started(error);
@@ -316,7 +322,7 @@ TputRun run_tput(std::string_view capability) {
     // so it is killed before the reaping and only while the child can be reaped.
     if (child_state(child) != ChildState::Gone) ::kill(-child, SIGKILL);
   }
-  if (!slot.release()) return {};
+  if (!slot.release()) return INTERRUPTED;
   reap(child);
   if (!finished || value == 0) return {};
   return {value, 0};
@@ -344,14 +350,14 @@ TerminalSizeResult query_terminal_size() {
     return {TerminalSize{window.ws_col, window.ws_row}, 0, 0};
   }
   // Both runs always happen, in this order, even when the first finds nothing;
-  // only a run that could not start for lack of descriptors ends the query. The
+  // only a query error ends the query. The
   // size counts only when both numbers are known, so a "lines" run that gives
   // nothing means the fallback width even though the columns were found: that is
   // the width such a run has always got, and outputs made there keep it.
   const TputRun columns = run_tput("cols");
-  if (columns.descriptor_error != 0) return {std::nullopt, columns.descriptor_error, columns.descriptor_error};
+  if (columns.query_error != 0) return {std::nullopt, columns.query_error, columns.query_error};
   const TputRun rows = run_tput("lines");
-  if (rows.descriptor_error != 0) return {std::nullopt, rows.descriptor_error, rows.descriptor_error};
+  if (rows.query_error != 0) return {std::nullopt, rows.query_error, rows.query_error};
   if (columns.number && rows.number) return {TerminalSize{*columns.number, *rows.number}, 0, 0};
   return {std::nullopt, errno, 0};
 }
@@ -359,7 +365,7 @@ TerminalSizeResult query_terminal_size() {
 RenderWidthResult query_render_width() {
   const TerminalSizeResult result = query_terminal_size();
   if (result.size) return {result.size->columns, 0};
-  return {FALLBACK_COLUMNS, result.descriptor_error};
+  return {FALLBACK_COLUMNS, result.query_error};
 }
 
 std::uint16_t current_render_width() { return query_render_width().columns; }

@@ -30,13 +30,19 @@ struct TerminalSize {
   std::uint16_t rows = 0;
 };
 
+// Why a size could not be found as it should, so that the fallback would stand in
+// for the terminal's: EMFILE or ENFILE when "tput" could not be started for lack
+// of file descriptors, EINTR when its run was ended because the process is being
+// ended by a signal (kill_width_queries). 0 otherwise.
+using QueryError = int;
+
 // The terminal size from "/dev/tty" (or standard output), else from "tput".
-// Failure holds the last operating-system error code, and `descriptor_error` is
-// EMFILE or ENFILE when "tput" could not be started for lack of file descriptors.
+// Failure holds the last operating-system error code, and `query_error` says
+// whether the failure must not be taken for an ordinary one.
 struct TerminalSizeResult {
   std::optional<TerminalSize> size;
   int error = 0;
-  int descriptor_error = 0;
+  QueryError query_error = 0;
 };
 [[nodiscard]] TerminalSizeResult query_terminal_size();
 
@@ -44,12 +50,12 @@ struct TerminalSizeResult {
 // digits, for a run that could not start, and for one that timed out.
 [[nodiscard]] std::optional<std::uint16_t> read_tput_number(std::string_view capability);
 
-// The render width, or why it could not be found as it should: when "tput" could
-// not be started for lack of file descriptors, the fallback width would stand in
-// for the terminal's, so the document must fail instead of being laid out.
+// The render width, or why it could not be found as it should. With a query
+// error the fallback width would stand in for the terminal's, so the document
+// must fail instead of being laid out.
 struct RenderWidthResult {
   std::uint16_t columns = FALLBACK_COLUMNS;
-  int descriptor_error = 0;  // EMFILE or ENFILE, else 0
+  QueryError query_error = 0;
 };
 [[nodiscard]] RenderWidthResult query_render_width();
 
@@ -57,7 +63,7 @@ struct RenderWidthResult {
 [[nodiscard]] std::uint16_t current_render_width();
 
 // Kills the process group of every "tput" run still alive, and keeps new ones from
-// starting. For a signal handler ending the process: async-signal-safe, and it
+// starting: every query from now on gives the query error EINTR. For a signal handler ending the process: async-signal-safe, and it
 // waits (at most a second) only for a "tput" being started at that moment.
 void kill_width_queries() noexcept;
 

@@ -27,10 +27,11 @@ Result<std::string> render_with_fill_limit(std::string_view text, std::size_t ma
   std::string out;
   {
     // The laid-out text views into `text` and points at `style_set`; it goes first.
-    // Without the descriptors to start "tput" the width would be the fallback
-    // instead of the terminal's; the document fails rather than come out different.
+    // Without the descriptors to start "tput", or with its run killed because the
+    // process is being ended, the width would be the fallback instead of the
+    // terminal's; the document fails rather than come out different.
     const RenderWidthResult width = query_render_width();
-    if (width.descriptor_error != 0) return os_error(width.descriptor_error);
+    if (width.query_error != 0) return os_error(width.query_error);
     const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width.columns);
     if (const std::size_t fill = added_columns(laid_out); fill > max_fill) {
       return custom_error("FileTooLarge", "the rendered document would hold " + std::to_string(fill) +

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -198,6 +199,25 @@ TEST(RenderWidth, TputThatDoesNotFinishIsKilledAndNotRunAgain) {
   }
 }
 
+// A query whose "tput" kill_width_queries kills does not pass the fallback off as
+// the width; nor does any query after it, and none starts "tput" again.
+TEST(RenderWidth, KilledQueriesGiveAnError) {
+  TempDir dir;
+  const ScriptedTput tput = test_terminal::write_scripted_tput(dir.path(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [&tput] {
+    RenderWidthResult killed;
+    std::thread query([&killed] { killed = query_render_width(); });
+    while (tput.pids().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill_width_queries();
+    query.join();
+    const RenderWidthResult later = query_render_width();
+    return std::to_string(killed.query_error) + " " + std::to_string(later.query_error);
+  });
+  EXPECT_EQ(result.report, std::to_string(EINTR) + " " + std::to_string(EINTR));
+  EXPECT_EQ(tput.runs(), "cols\n");
+  EXPECT_EQ(test_terminal::still_running(tput.pids()), std::vector<pid_t>{});
+}
+
 // Whatever the program ignores, blocks or catches, "tput" starts with every signal
 // at its default action and none blocked.
 TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
@@ -235,7 +255,7 @@ TEST(RenderWidth, LackOfDescriptorsIsReportedNotHidden) {
       if (!test_terminal::leave_free_descriptors(free)) return std::string("no limit");
       const RenderWidthResult width = query_render_width();
       const bool all_back = test_terminal::has_free_descriptors(free);
-      return std::to_string(width.descriptor_error) + " " + std::to_string(width.columns) +
+      return std::to_string(width.query_error) + " " + std::to_string(width.columns) +
              (all_back ? "" : " leaked");
     });
     const std::string lacking = std::to_string(EMFILE) + " 50";
