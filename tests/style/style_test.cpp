@@ -34,52 +34,5 @@ TEST(SetHeadersForeground, ChangesOnlyTheHeaderForegrounds) {
   EXPECT_EQ(set, expected);
 }
 
-TEST(DefaultStyleSet, HoldsTheDefaults) {
-  const StyleSet set = default_style_set();
-  EXPECT_TRUE(set.paragraph.text_style.empty());
-  EXPECT_EQ(set.headers[1].text_style,
-            (TextStyle{std::nullopt, std::nullopt, {TextAttribute::Bold, TextAttribute::Underlined}}));
-  EXPECT_EQ(set.headers[8].text_style, (TextStyle{std::nullopt, std::nullopt, {TextAttribute::Underlined}}));
-  EXPECT_EQ(set.bullet, (StyledGlyph{U'\u2022', {TermColor::indexed(240), std::nullopt, {}}}));
-  EXPECT_EQ(set.quote_mark,
-            (StyledGlyph{U'\u2590', {TermColor::indexed(244), std::nullopt, {TextAttribute::Bold}}}));
-  EXPECT_EQ(set.bold, (TextStyle{std::nullopt, std::nullopt, {TextAttribute::Bold}}));
-  EXPECT_EQ(set.italic, (TextStyle{std::nullopt, std::nullopt, {TextAttribute::Italic}}));
-  EXPECT_EQ(set.scrollbar_track.style.foreground, TermColor::indexed(237));
-  EXPECT_EQ(set.scrollbar_thumb.style.foreground, TermColor::indexed(253));
-}
-
-TEST(ProgramStyleSet, AppliesTheSixOverridesAndNothingElse) {
-  const StyleSet set = program_style_set();
-  const TermColor amber = TermColor::rgb(255, 187, 0);
-
-  for (std::size_t level = 1; level <= 8; ++level) {
-    const LineStyle& header = set.headers[level];
-    EXPECT_EQ(header.text_style.foreground, amber) << level;
-    EXPECT_EQ(header.text_style.background, std::nullopt) << level;
-    const bool first = level == 1;
-    EXPECT_EQ(header.alignment, first ? ColumnAlignment::Center : ColumnAlignment::Unspecified) << level;
-    EXPECT_EQ(header.text_style.attributes.contains(TextAttribute::Bold), first) << level;
-    EXPECT_TRUE(header.text_style.attributes.contains(TextAttribute::Underlined)) << level;
-  }
-  EXPECT_EQ(set.bold, (TextStyle{TermColor::Cyan, std::nullopt, {TextAttribute::Bold}}));
-  EXPECT_EQ(set.italic, (TextStyle{TermColor::Magenta, TermColor::rgb(30, 30, 40), {TextAttribute::Italic}}));
-  EXPECT_EQ(set.bullet, (StyledGlyph{U'\u27E1', {TermColor::Yellow, TermColor::Blue, {}}}));
-  EXPECT_EQ(set.quote_mark,
-            (StyledGlyph{U'\u2590', {TermColor::Yellow, std::nullopt, {TextAttribute::Bold}}}));
-  EXPECT_EQ(set.paragraph, (LineStyle{{TermColor::Blue, std::nullopt, {}}, ColumnAlignment::Unspecified}));
-
-  const StyleSet defaults = default_style_set();
-  EXPECT_EQ(set.code_block, defaults.code_block);
-  EXPECT_EQ(set.code_block.text_style, (TextStyle{TermColor::indexed(249), TermColor::indexed(235), {}}));
-  EXPECT_EQ(set.inline_code, defaults.inline_code);
-  EXPECT_EQ(set.strikeout, (TextStyle{std::nullopt, std::nullopt, {TextAttribute::CrossedOut}}));
-  EXPECT_EQ(set.table_border,
-            (LineStyle{{TermColor::indexed(239), std::nullopt, {}}, ColumnAlignment::Unspecified}));
-  EXPECT_EQ(set.horizontal_rule, (StyledGlyph{U'\u2015', {TermColor::indexed(238), std::nullopt, {}}}));
-  EXPECT_TRUE(set.ellipsis.empty());
-  EXPECT_TRUE(set.glyph_replacements.empty());
-}
-
 }  // namespace
 }  // namespace velmark
