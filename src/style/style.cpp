@@ -34,8 +34,6 @@ StyleSet default_style_set() {
   set.bullet = {BULLET, foreground(TermColor::indexed(240))};
   set.quote_mark = {RIGHT_HALF_BLOCK, foreground(TermColor::indexed(244), {TextAttribute::Bold})};
   set.horizontal_rule = {HORIZONTAL_BAR, foreground(TermColor::indexed(238))};
-  set.scrollbar_track = {RIGHT_HALF_BLOCK, foreground(TermColor::indexed(237))};
-  set.scrollbar_thumb = {RIGHT_HALF_BLOCK, foreground(TermColor::indexed(253))};
   return set;
 }
 

@@ -89,9 +89,6 @@ struct StyleSet {
   StyledGlyph bullet;
   StyledGlyph quote_mark;
   StyledGlyph horizontal_rule;
-  // Carried for completeness; nothing the program writes draws them.
-  StyledGlyph scrollbar_track;
-  StyledGlyph scrollbar_thumb;
   // Spans drawn as a glyph instead of their text. The program adds no entry.
   GlyphReplacements glyph_replacements;
 
