@@ -18,6 +18,10 @@
 #include "support/captured_stderr.h"
 #include "support/velmark_run.h"
 
+// The replacements below pair malloc with free throughout; the compiler cannot see
+// that where it inlines them next to a new-expression.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 // While set, every allocation of the thread fails as if memory had run out.
 thread_local bool refuse_allocations = false;
