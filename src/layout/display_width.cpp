@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

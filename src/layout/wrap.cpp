@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "layout/display_width.h"
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "markdown/line_markers.h"
 #include "markdown/parse.h"
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "markdown/parse.h"
-#include "markdown/unicode.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -1,4 +1,0 @@
-// The parser's UTF-8 helpers come from the text library.
-#pragma once
-
-#include "text/utf8.h"
