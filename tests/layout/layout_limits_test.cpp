@@ -132,11 +132,16 @@ TEST(LayoutLimits, MixedDocumentAtExtremeWidths) {
       for (const Span& span : span_line->spans) measured += display_width(span.text);
       EXPECT_EQ(span_line->visible_width, measured) << width;
       // Where every prefix fits, every piece fits the width.
-      if (width >= 80) EXPECT_LE(span_line->visible_width, width);
+      if (width >= 80) {
+        EXPECT_LE(span_line->visible_width, width);
+      }
     }
     // Below 3 nothing is wrapped: one line per source line.
-    if (width < 3) EXPECT_EQ(span_lines, 7U) << width;
-    if (width >= 3 && width < 65535) EXPECT_GT(span_lines, 7U) << width;
+    if (width < 3) {
+      EXPECT_EQ(span_lines, 7U) << width;
+    } else if (width < 65535) {
+      EXPECT_GT(span_lines, 7U) << width;
+    }
   }
 }
 
