@@ -241,23 +241,39 @@ TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
 }
 
 // A span is written as the piece write_styled_piece makes of it, whatever the length
-// of its text (short texts are copied by words, and checked for controls in them) and
-// however long its style's sequences are.
+// of its text (short texts are copied by words, and checked for controls in them),
+// wherever a control stands in it, and however long its style's sequences are.
 TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
-  const std::string_view texts[] = {
-      "a", "\x1b", "a\x1b", "\xc2\x9bz", "word", "\x1b[2J", "wording", "ab\x1b", "eight ch",
-      "sixteen bytes!!!", "fifteen\x1b" "bytes", "\xc2\x85ine bytes..", "seventeen bytes!!",
-      "\r", "a\bb", "tab\there", "del\x7f", "seven\x0e\x0f", "a\x1f\x01 sixteen bytes"};
+  // Dropped controls of one and two bytes, and bytes the word test cannot tell from
+  // them at a glance but that are kept: a tab, and a C2 lead that starts no control.
+  const std::string_view controls[] = {"\x1b",     "\r",       "\x7f", "\x01",
+                                       "\xc2\x9b", "\xc2\x80", "\t",   "\xc2\xa0"};
+  std::vector<std::string> texts;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string letters;
+    for (std::size_t i = 0; i < length; ++i) letters += static_cast<char>('a' + i % 26);
+    texts.push_back(letters);
+    for (const std::string_view control : controls) {
+      for (std::size_t at = 0; at + control.size() <= length; ++at) {
+        texts.push_back(letters.substr(0, at) + std::string(control) + letters.substr(at + control.size()));
+      }
+    }
+  }
+  // Several controls in one text, at the ends and side by side.
+  for (const char* text : {"\x1b[2J", "seven\x0e\x0f", "a\x1f\x01 sixteen bytes", "\x1b\xc2\x9b\r\x7f"}) {
+    texts.push_back(text);
+  }
+
   TextStyle long_style{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
   for (unsigned attribute = 1; attribute < 12; ++attribute) {
     long_style.attributes.bits |= AttributeSet::bit_of(static_cast<TextAttribute>(attribute));
   }
   for (const TextStyle& paragraph : {style_set.paragraph.text_style, long_style}) {
     style_set.paragraph.text_style = paragraph;
-    for (std::string_view text : texts) {
+    for (const std::string& text : texts) {
       std::string expected;
       write_styled_piece(expected, StyledPiece{text, paragraph});
-      EXPECT_EQ(line_text({line_of(LineKind::paragraph(), {plain(text)})}, 0), expected)
+      ASSERT_EQ(line_text({line_of(LineKind::paragraph(), {plain(text)})}, 0), expected)
           << ::testing::PrintToString(text);
     }
   }
