@@ -63,8 +63,9 @@ struct RenderWidthResult {
 [[nodiscard]] std::uint16_t current_render_width();
 
 // Kills the process group of every "tput" run still alive, and keeps new ones from
-// starting: every query from now on gives the query error EINTR. For a signal handler ending the process: async-signal-safe, and it
-// waits (at most a second) only for a "tput" being started at that moment.
+// starting: every query from now on gives the query error EINTR. For a signal
+// handler ending the process: async-signal-safe, and it waits (at most a second)
+// only for a "tput" being started at that moment.
 void kill_width_queries() noexcept;
 
 }  // namespace velmark
