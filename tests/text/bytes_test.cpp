@@ -40,7 +40,9 @@ void expect_first_mark_exact(BitsOf bits_of, InClass in_class, unsigned char fil
         const std::uint64_t bits = bits_of(word_of(bytes));
         const std::optional<std::size_t> expected = first_in(bytes, in_class);
         ASSERT_EQ(bits != 0, expected.has_value()) << at << ' ' << value << ' ' << before;
-        if (expected) ASSERT_EQ(first_marked(bits), *expected) << at << ' ' << value << ' ' << before;
+        if (expected) {
+          ASSERT_EQ(first_marked(bits), *expected) << at << ' ' << value << ' ' << before;
+        }
       }
     }
   }
