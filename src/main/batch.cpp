@@ -11,6 +11,7 @@
 
 #include "cli/args.h"
 #include "main/cpu_count.h"
+#include "main/descriptor_budget.h"
 #include "main/fatal.h"
 #include "main/file_system.h"
 #include "main/output_name.h"
@@ -101,7 +102,10 @@ class Conversions {
 int run_batch(int argc, char** argv) {
   std::unique_ptr<ThreadPool> pool;
   try {
-    pool = must(ThreadPool::create(available_cpus()), "Failed building the Runtime");
+    // No more conversions at once than the descriptor limit leaves room for.
+    std::size_t workers = available_cpus();
+    if (const auto fitting = conversions_the_descriptors_allow(); fitting && *fitting < workers) workers = *fitting;
+    pool = must(ThreadPool::create(workers), "Failed building the Runtime");
     const Args args = Args::parse(argc, argv);
     // Before the output directory exists, so that a mistyped input creates nothing.
     if (const Status readable = check_walk_root(args.input_dir); !readable.ok()) {

@@ -101,6 +101,52 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
   expect_good_outputs(tree);
 }
 
+TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
+  FaultTree tree;
+  std::vector<std::string> names;
+  for (int i = 0; i < 32; ++i) {
+    names.push_back("list" + std::to_string(i));
+    tree.add_readme(names.back(), sample_readme("List"));
+  }
+  std::sort(names.begin(), names.end());
+  const std::string expected = tree.expected(sample_readme("List"));
+
+  // Enough for a conversion beside the walk: fewer at a time, but every one written.
+  const VelmarkRun enough = run_in_shell(tree, "ulimit -n 12; exec \"$VELMARK\" in -o out");
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.err, "");
+  EXPECT_EQ(list_names(tree.output()), names);
+  for (const std::string& name : list_names(tree.output())) EXPECT_EQ(read_text_file(tree.output() / name), expected);
+
+  // Too few even for that: each README is converted or named in a report. With the
+  // system's own tput: the fake, a shell script, cannot run with so few descriptors.
+  fs::remove_all(tree.output());
+  const VelmarkRun starved =
+      run_in_shell(tree, "PATH=/usr/bin:/bin; exec prlimit --nofile=6 \"$VELMARK\" in -o out");
+  VelmarkRunOptions system_tput = tree.options();
+  system_tput.environment = {{"PATH", "/usr/bin:/bin"}};
+  const std::string expected_by_system_tput = expected_output(sample_readme("List"), system_tput);
+  EXPECT_EQ(starved.status, 1) << starved.err;
+  const ParsedReports parsed = parse_reports(starved.err);
+  EXPECT_EQ(parsed.stray, "") << starved.err;
+  EXPECT_FALSE(parsed.reports.empty());
+  std::vector<std::string> accounted = list_names(tree.output());
+  for (const Report& report : parsed.reports) {
+    // A README that could not be read, or the directory holding it that could not be listed.
+    EXPECT_THAT(report.message, ::testing::HasSubstr("Too many open files"));
+    const std::string readme = "README: in/";
+    const std::string dir = "Path: in/";
+    const std::string& prefix = report.subject.rfind(readme, 0) == 0 ? readme : dir;
+    ASSERT_EQ(report.subject.rfind(prefix, 0), 0u) << report.subject;
+    accounted.push_back(report.subject.substr(prefix.size(), report.subject.find('/', prefix.size()) - prefix.size()));
+  }
+  std::sort(accounted.begin(), accounted.end());
+  EXPECT_EQ(accounted, names);
+  for (const std::string& name : list_names(tree.output())) {
+    EXPECT_EQ(read_text_file(tree.output() / name), expected_by_system_tput);
+  }
+}
+
 // Whether process `pid` has a file open in `dir` that is not in place yet: an
 // unnamed file («DIR/#123 (deleted)») or a named temporary file.
 bool writing_into(pid_t pid, const fs::path& dir) {
