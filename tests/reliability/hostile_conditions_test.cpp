@@ -103,6 +103,9 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
 
 TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
   FaultTree tree;
+  // A fake tput that needs no descriptor beyond its own script's: under such limits
+  // a shell's redirections fail, where a real tput just runs.
+  write_text_file(tree.tools() / "tput", "#!/bin/sh\ncase \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
   std::vector<std::string> names;
   for (int i = 0; i < 32; ++i) {
     names.push_back("list" + std::to_string(i));
