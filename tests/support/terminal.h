@@ -17,7 +17,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <linux/close_range.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -272,6 +274,9 @@ inline ChildResult run_child(const ChildSetup& setup, const std::function<std::s
       detail::move_to(file, STDOUT_FILENO);
     }
     if (!working_dir.empty() && ::chdir(working_dir.c_str()) != 0) detail::child_fail();
+    // Descriptors the test itself inherited (a test runner's pipes) do not reach the
+    // program: it starts with the standard three only, as from a shell.
+    static_cast<void>(::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC));
     environ = envp.data();
     int status = 0;
     try {
