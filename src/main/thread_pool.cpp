@@ -83,14 +83,16 @@ void ThreadPool::work() {
   static_cast<void>(::pthread_setname_np(::pthread_self(), name.c_str()));
   set_thread_report_name(WORKER_THREAD_NAME);
   while (true) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
-    }
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    // Moved straight out of the queue: a default-made Job would allocate a promise's
+    // state, and a worker's first allocation reserves its own malloc arena (64 MiB
+    // of address space), which under an address-space limit can keep the later
+    // workers from starting at all.
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
     job.outcome.set_value(run_task(job.task));
   }
 }

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "main/cpu_count.h"
 #include "reliability/fault_helpers.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -94,7 +95,10 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
   std::string hog;
   for (int i = 0; i < 15'000'000; ++i) hog += "a\n";
   tree.add_readme("hog", hog);
-  const VelmarkRun run = run_in_shell(tree, "exec prlimit --as=2147483648 \"$VELMARK\" in -o out");
+  // Room for the program and a stack per worker, far from what the hog needs.
+  const std::size_t limit = (256 + 16 * available_cpus()) << 20;
+  const VelmarkRun run =
+      run_in_shell(tree, "exec prlimit --as=" + std::to_string(limit) + " \"$VELMARK\" in -o out");
   EXPECT_EQ(run.status, 1);
   expect_one_worker_report(run, UNEXPECTED + "Error { kind: OutOfMemory, message: \"memory allocation failed\" }",
                            "hog");
