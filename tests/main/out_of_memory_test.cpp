@@ -16,16 +16,19 @@
 #include "main/fatal.h"
 #include "main/thread_pool.h"
 #include "support/captured_stderr.h"
+#include "support/sanitizers.h"
 #include "support/velmark_run.h"
-
-// The replacements below pair malloc with free throughout; the compiler cannot see
-// that where it inlines them next to a new-expression.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
 // While set, every allocation of the thread fails as if memory had run out.
 thread_local bool refuse_allocations = false;
 }  // namespace
+
+// A sanitizer's runtime defines operator new itself; the tests skip there.
+#ifndef VELMARK_SANITIZED
+// The replacements below pair malloc with free throughout; the compiler cannot see
+// that where it inlines them next to a new-expression.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
   if (refuse_allocations) throw std::bad_alloc();
@@ -34,6 +37,13 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#endif
+
+#ifdef VELMARK_SANITIZED
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "the sanitizer's runtime owns operator new, which this test replaces"
+#else
+#define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
+#endif
 
 namespace velmark {
 namespace {
@@ -44,6 +54,7 @@ using ::testing::MatchesRegex;
 using testing::captured_stderr;
 
 TEST(OutOfMemory, ReportsAreWrittenWithoutAllocating) {
+  SKIP_UNDER_SANITIZERS();
   ::unsetenv("VELMARK_BACKTRACE");
   prepare_reports();
   // A path longer than the report's buffer, with bytes to escape.
@@ -75,6 +86,7 @@ TEST(OutOfMemory, ReportsAreWrittenWithoutAllocating) {
 }
 
 TEST(OutOfMemory, TaskThatRunsOutEndsAloneWithItsReport) {
+  SKIP_UNDER_SANITIZERS();
   ::unsetenv("VELMARK_BACKTRACE");
   std::string err = captured_stderr([] {
     auto pool = ThreadPool::create(2);
@@ -99,6 +111,7 @@ TEST(OutOfMemory, TaskThatRunsOutEndsAloneWithItsReport) {
 }
 
 TEST(OutOfMemory, OnTheMainThreadEndsTheRunWithStatus101) {
+  SKIP_UNDER_SANITIZERS();
   ::unsetenv("VELMARK_BACKTRACE");
   std::string program = "velmark";
   std::string input = "in";

@@ -19,14 +19,7 @@
 
 #include "main/cpu_count.h"
 #include "reliability/fault_helpers.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELMARK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELMARK_SANITIZED 1
-#endif
-#endif
+#include "support/sanitizers.h"
 
 namespace velmark::testing {
 namespace {
@@ -127,6 +120,10 @@ TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
 
   // Too few even for that: each README is converted or named in a report. With the
   // system's own tput: the fake, a shell script, cannot run with so few descriptors.
+#ifdef VELMARK_SANITIZED
+  GTEST_SKIP() << "the rest needs a run with almost no descriptors, where the sanitizers' runtime, which checks "
+                  "memory through a pipe of its own, reports errors that are not there";
+#endif
   fs::remove_all(tree.output());
   const VelmarkRun starved =
       run_in_shell(tree, "PATH=/usr/bin:/bin; exec prlimit --nofile=6 \"$VELMARK\" in -o out");
