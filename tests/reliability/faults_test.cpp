@@ -376,5 +376,33 @@ TEST(Faults, UnwritableOutputDirectoryAsUnprivilegedUser) {
   EXPECT_EQ(read_text_file(tree.output() / "alpha"), "kept\n");
 }
 
+TEST(Faults, ReplacedOutputKeepsItsPermissionsAsUnprivilegedUser) {
+  FaultTree tree;
+  add_good_readmes(tree);
+  fs::create_directories(tree.output());
+  write_text_file(tree.output() / "alpha", "private\n");
+  open_up(tree);
+  SKIP_UNLESS_UNPRIVILEGED_RUNS(tree);
+  // The user's own earlier output, readable by the user alone.
+  fs::permissions(tree.output() / "alpha", fs::perms::owner_read | fs::perms::owner_write);
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_EQ(::chown((tree.output() / "alpha").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+
+  const VelmarkRun run = run_unprivileged(tree);
+  EXPECT_EQ(run.status, 0) << run.err;
+  expect_good_outputs(tree);
+  const auto mode_of = [](const fs::path& file) {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return status.st_mode & 0777;
+  };
+  EXPECT_EQ(mode_of(tree.output() / "alpha"), 0600u);
+  EXPECT_EQ(mode_of(tree.output() / "beta"), 0666u & ~mask);
+}
+
 }  // namespace
 }  // namespace velmark::testing
