@@ -313,9 +313,10 @@ TEST(HostileConditions, ClonedLinkOutOfTheTreeIsNotRead) {
     fs::create_directories(origin / dir);
     fs::create_symlink(target, origin / dir / "README.md");
   }
-  const std::string clone = "cd origin && git init -q && git add -A && "
+  // Git's own messages go to a file, so that standard error holds the run's alone.
+  const std::string clone = "{ cd origin && git init -q && git add -A && "
                             "git -c user.name=t -c user.email=t@example.org commit -qm list && cd .. && "
-                            "git clone -q origin in && exec \"$VELMARK\" in -o out";
+                            "git clone -q origin in; } 2>git-messages && exec \"$VELMARK\" in -o out";
   const VelmarkRun run = run_in_shell(tree, clone);
   ASSERT_TRUE(fs::is_symlink(tree.input() / "absolute" / "README.md"));
   EXPECT_EQ(run.status, 1);
