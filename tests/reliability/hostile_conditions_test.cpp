@@ -260,12 +260,14 @@ TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {
     FaultTree tree;
     add_big_readmes(tree, big, 6);
     if (expected.empty()) expected = tree.expected(big);
-    if (c.replaces) {
+    Interrupted run;
+    // A loaded machine may let a run write everything before it is seen writing.
+    for (int attempt = 0; attempt < 3 && !run.caught_writing; ++attempt) {
+      fs::remove_all(tree.output());
       fs::create_directories(tree.output());
-      for (int i = 0; i < 6; ++i) write_text_file(tree.output() / ("big" + std::to_string(i)), "old\n");
+      for (int i = 0; i < 6 && c.replaces; ++i) write_text_file(tree.output() / ("big" + std::to_string(i)), "old\n");
+      run = interrupt_while_writing(tree, "ulimit -c 0; exec \"$VELMARK\" in -o out", c.signal_number);
     }
-    const Interrupted run =
-        interrupt_while_writing(tree, "ulimit -c 0; exec \"$VELMARK\" in -o out", c.signal_number);
     ASSERT_TRUE(run.caught_writing) << "the run was not caught writing";
     ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "exit status " << WEXITSTATUS(run.wait_status);
     EXPECT_EQ(WTERMSIG(run.wait_status), c.signal_number);
@@ -292,7 +294,11 @@ TEST(HostileConditions, SignalInheritedAsIgnoredStaysIgnored) {
   FaultTree tree;
   const std::string big = big_readme();
   add_big_readmes(tree, big, 3);
-  const Interrupted run = interrupt_while_writing(tree, "trap '' HUP; exec \"$VELMARK\" in -o out", SIGHUP);
+  Interrupted run;
+  for (int attempt = 0; attempt < 3 && !run.caught_writing; ++attempt) {
+    fs::remove_all(tree.output());
+    run = interrupt_while_writing(tree, "trap '' HUP; exec \"$VELMARK\" in -o out", SIGHUP);
+  }
   ASSERT_TRUE(run.caught_writing);
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
