@@ -14,13 +14,16 @@
 //   - apart from SGR sequences, the output holds no C0 control but tab and line feed,
 //     and no DEL;
 //   - the output is valid UTF-8 and holds no C1 control when the input is valid UTF-8;
-//   - the number of lines and the output length stay within the bounds below.
+//   - the number of lines and the output length stay within the bounds below;
+//   - the streaming render (a line at a time, blocks read twice) gives exactly the
+//     bytes of the whole-document road: simplified copy, MdText, LaidOutText, string.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "layout/layout.h"
+#include "main/render.h"
 #include "markdown/parse.h"
 #include "markdown/simplify.h"
 #include "output/writer.h"
@@ -90,6 +93,16 @@ std::string with_stand_ins(std::string_view text, bool utf8) {
   return replaced ? out : std::string();
 }
 
+
+std::string streamed(std::string_view readme, std::size_t width) {
+  std::string text;
+  velmark::StringSink sink(text);
+  const velmark::Status status =
+      velmark::render_to_sink(readme, width, velmark::Simplification::TagsAndBrackets, sink);
+  check(status.ok(), "streaming render failed without a limit");
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& out = rendering.text;
 
   check(velmark::fuzzing::count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
+  check(streamed(readme, width) == out, "the streaming render differs from the whole-document one");
 
   const std::string visible = velmark::fuzzing::without_sgr(out);
   check(!velmark::fuzzing::has_c0_or_del(visible), "C0 control or DEL in the output");

@@ -1,26 +1,51 @@
 #include "main/pipeline.h"
 
+#include <utility>
+
 #include "main/fatal.h"
 #include "main/file_system.h"
+#include "main/output_file.h"
 #include "main/output_name.h"
 #include "main/render.h"
-#include "markdown/simplify.h"
-#include "text/utf8.h"
 
 namespace velmark {
 
+namespace {
+
+// Hands the rendered bytes to the output file as the writer's buffer fills; after
+// a failed write it takes nothing more and keeps the failure.
+class OutputFileSink final : public ByteSink {
+ public:
+  explicit OutputFileSink(OutputFile& file) : file_(file) {}
+
+  void write(std::string_view bytes) override {
+    if (!status_.ok()) return;
+    status_ = file_.write(bytes);
+  }
+
+  [[nodiscard]] Status status() && { return std::move(status_); }
+
+ private:
+  OutputFile& file_;
+  Status status_ = ok_status();
+};
+
+}  // namespace
+
 void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir,
                   const std::optional<std::string>& output_name) {
-  std::string simplified;
-  {
-    // A README found below the input directory must not lead out of it; one named
-    // as the input itself is read as named.
-    const std::string text = must(entry.depth == 0 ? read_text_file(entry.path.native())
-                                                   : read_text_file_within(entry.path.native(), walk_root(entry)));
-    simplified = rewrite_brackets(remove_html(text));
-  }  // the file's own text goes before rendering, which needs several times its size
-  const std::string rendered = must(render_within_limit(simplified));
-  write_file(output_dir, output_name, rendered);
+  // A README found below the input directory must not lead out of it; one named as
+  // the input itself is read as named.
+  const std::string text = must(entry.depth == 0 ? read_text_file(entry.path.native())
+                                                 : read_text_file_within(entry.path.native(), walk_root(entry)));
+  const std::filesystem::path target = output_dir / must(output_name);
+  // The document streams into the file, which only takes its name on commit: a
+  // failure before that leaves nothing behind.
+  OutputFile file = must(OutputFile::open(target.native()), "Error writing file!");
+  OutputFileSink sink(file);
+  must(render_for_terminal(text, Simplification::TagsAndBrackets, sink));
+  must(std::move(sink).status(), "Error writing file!");
+  must(file.commit(), "Error writing file!");
 }
 
 void write_file(const std::filesystem::path& output_dir, const std::optional<std::string>& output_name,

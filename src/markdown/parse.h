@@ -29,6 +29,32 @@ struct LineScanner {
 // first "|" that ends a table cell, leaving pos on it.
 std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe);
 
+class SourceLines;
+
+// The document lines of a source, one at a time: fenced code blocks are followed
+// and their fence lines dropped. A mark is a place to come back to, with the fence
+// state there.
+class DocumentLines {
+ public:
+  struct Mark {
+    std::size_t position = 0;
+    bool in_fence = false;
+  };
+
+  explicit DocumentLines(SourceLines& source) : source_(source) {}
+
+  // The next line, or false at the end. Its spans view into the source's line,
+  // valid until the next call of next() or back_to().
+  [[nodiscard]] bool next(MdLine& line);
+
+  [[nodiscard]] Mark mark() const;
+  void back_to(Mark mark);
+
+ private:
+  SourceLines& source_;
+  bool in_fence_ = false;
+};
+
 // The whole document. The result borrows `text`.
 [[nodiscard]] MdText parse_markdown(std::string_view text);
 

@@ -27,6 +27,35 @@ std::size_t find_bracket(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
+bool needs_simplifying(std::string_view line) {
+  std::size_t pos = 0;
+  for (; pos + 8 <= line.size(); pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + pos, sizeof word);
+    if ((zero_byte_bits(word ^ (EACH_BYTE * '<')) | zero_byte_bits(word ^ (EACH_BYTE * '[')) |
+         zero_byte_bits(word ^ (EACH_BYTE * ']'))) != 0) {
+      return true;
+    }
+  }
+  for (; pos < line.size(); ++pos) {
+    if (line[pos] == '<' || line[pos] == '[' || line[pos] == ']') return true;
+  }
+  return false;
+}
+
+void append_rewritten_brackets(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bracket = find_bracket(text, start);
+    if (bracket == text.size()) break;
+    out.append(text.substr(start, bracket - start));
+    out += text[bracket] == '[' ? std::string_view("**") : std::string_view("** ");
+    start = bracket + 1;
+  }
+  out.append(text.substr(start));
+}
+
 }  // namespace
 
 std::string remove_html(std::string_view text) {
@@ -58,17 +87,37 @@ std::string remove_html(std::string_view text) {
 std::string rewrite_brackets(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  // Runs without brackets are copied whole.
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bracket = find_bracket(text, start);
-    if (bracket == text.size()) break;
-    out.append(text.substr(start, bracket - start));
-    out += text[bracket] == '[' ? std::string_view("**") : std::string_view("** ");
-    start = bracket + 1;
-  }
-  out.append(text.substr(start));
+  append_rewritten_brackets(out, text);
   return out;
+}
+
+void append_simplified_line(std::string& out, std::string_view line) {
+  const std::size_t open = line.find('<');
+  const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
+  if (close == std::string_view::npos || close < open) {
+    append_rewritten_brackets(out, line);
+    return;
+  }
+  append_rewritten_brackets(out, line.substr(0, open));
+  append_rewritten_brackets(out, line.substr(close + 1));
+}
+
+bool SimplifiedLines::next(std::string_view& line) {
+  CutLine cut;
+  if (!cut_next(cut)) return false;
+  line = cut.line;
+  if (needs_simplifying(line)) {
+    line_.clear();
+    append_simplified_line(line_, line);
+    line = line_;
+    // A last line without a line feed that simplifies to nothing leaves the
+    // simplified text ending in the line feed before it: there is no line.
+    if (line.empty() && !cut.ended_by_line_feed) return false;
+  }
+  // The carriage return of a CRLF line end is taken off after simplifying, as the
+  // parser does on the simplified text.
+  if (cut.ended_by_line_feed && line.ends_with('\r')) line.remove_suffix(1);
+  return true;
 }
 
 }  // namespace velmark

@@ -9,36 +9,38 @@ constexpr unsigned char C1_LEAD = 0xC2;
 
 bool is_c1_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 
-// The first byte at or after `from` that may begin a terminal control, or `end`.
-const char* next_candidate(const char* from, const char* end) {
-  while (end - from >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from, sizeof word);
-    if (word_may_hold_terminal_controls(word)) break;
-    from += 8;
-  }
-  while (from < end && !may_begin_terminal_control(static_cast<unsigned char>(*from))) ++from;
-  return from;
-}
-
 }  // namespace
 
-void append_without_terminal_controls(std::string& out, std::string_view text) {
-  const char* from = text.data();
-  const char* const end = from + text.size();
-  while (from < end) {
-    const char* stop = next_candidate(from, end);
-    out.append(from, stop);
-    if (stop == end) return;
-    const auto byte = static_cast<unsigned char>(*stop);
-    if (byte != C1_LEAD) {
-      from = stop + 1;  // a C0 control or DEL
-    } else if (stop + 1 < end && is_c1_continuation(static_cast<unsigned char>(stop[1]))) {
-      from = stop + 2;
-    } else {
-      out.push_back(*stop);  // the lead byte of some other character: kept
-      from = stop + 1;
+std::size_t find_terminal_control(std::string_view text) {
+  const auto candidate = [&](std::size_t at) { return may_begin_terminal_control(static_cast<unsigned char>(text[at])); };
+  std::size_t pos = 0;
+  for (; text.size() - pos >= 8; pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if (!word_may_hold_terminal_controls(word)) continue;
+    // A tab also marks its word; the search goes on past it.
+    for (std::size_t at = pos; at < pos + 8; ++at) {
+      if (candidate(at)) return at;
     }
+  }
+  while (pos < text.size() && !candidate(pos)) ++pos;
+  return pos;
+}
+
+std::size_t terminal_control_length(std::string_view text) {
+  if (static_cast<unsigned char>(text[0]) != C1_LEAD) return 1;  // a C0 control or DEL
+  return text.size() > 1 && is_c1_continuation(static_cast<unsigned char>(text[1])) ? 2 : 0;
+}
+
+void append_without_terminal_controls(std::string& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t clean = find_terminal_control(text);
+    out.append(text.substr(0, clean));
+    text.remove_prefix(clean);
+    if (text.empty()) return;
+    const std::size_t control = terminal_control_length(text);
+    if (control == 0) out += text.front();  // the lead byte of some other character: kept
+    text.remove_prefix(control == 0 ? 1 : control);
   }
 }
 

@@ -38,22 +38,19 @@ constexpr bool may_begin_terminal_control(unsigned char byte) {
          has_byte_below(word ^ (ONES * 0xC2), 1);
 }
 
+// The position of the first byte of `text` that may begin a terminal control, or
+// text.size(). Looks at eight bytes at a time.
+[[nodiscard]] std::size_t find_terminal_control(std::string_view text);
+
+// For `text` starting at a byte find_terminal_control found: the length of the
+// control there (1 for a C0 control or DEL, 2 for a C1 control), or 0 when that
+// byte is the lead byte of some other character and is kept.
+[[nodiscard]] std::size_t terminal_control_length(std::string_view text);
+
 // False when `text` holds no byte that may begin a terminal control, so that it
-// can be copied as it is. Looks at eight bytes at a time.
+// can be copied as it is.
 [[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (!word_may_hold_terminal_controls(word)) continue;
-    for (std::size_t j = i; j < i + 8; ++j) {
-      if (may_begin_terminal_control(static_cast<unsigned char>(text[j]))) return true;
-    }
-  }
-  for (; i < text.size(); ++i) {
-    if (may_begin_terminal_control(static_cast<unsigned char>(text[i]))) return true;
-  }
-  return false;
+  return find_terminal_control(text) != text.size();
 }
 
 }  // namespace velmark

@@ -1,9 +1,10 @@
 #include "output/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -36,11 +37,6 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
       break;
   }
   return {"\u2514", "\u2534", "\u2518"};  // └ ┴ ┘
-}
-
-
-void write_glyph(std::string& out, const StyledGlyph& glyph) {
-  write_styled_piece(out, repeat_glyph(glyph, 1));
 }
 
 // Columns to add before a line `used_width` wide so that it sits in `render_width`
@@ -117,32 +113,15 @@ std::size_t table_rule_width(const LaidOutTableRule& rule) {
 // The escape sequences of the styles a text is written in, encoded once per text
 // instead of once per piece: a style's opening and closing depend on the style
 // alone, and a document writes a handful of styles over and over.
-//
-// Each is also kept padded out to a fixed size, so that a piece can copy it with one
-// fixed-size copy (a few vector moves) and then advance by its true length. Nearly
-// every style fits; the longest openings (two RGB colours and many attributes) do
-// not, and are written from the strings.
 struct Sequences {
-  static constexpr std::size_t PADDED_OPENING = 64;
-  static constexpr std::size_t PADDED_CLOSING = 16;
-
   std::string opening;
   std::string closing;
-  std::array<char, PADDED_OPENING> padded_opening{};
-  std::array<char, PADDED_CLOSING> padded_closing{};
-  bool padded = false;  // both fit their padded copies
 };
 
 Sequences encode(const TextStyle& style) {
   Sequences sequences;
   write_style_opening(sequences.opening, style);
   write_style_closing(sequences.closing, style);
-  sequences.padded = sequences.opening.size() <= Sequences::PADDED_OPENING &&
-                     sequences.closing.size() <= Sequences::PADDED_CLOSING;
-  if (sequences.padded) {
-    std::memcpy(sequences.padded_opening.data(), sequences.opening.data(), sequences.opening.size());
-    std::memcpy(sequences.padded_closing.data(), sequences.closing.data(), sequences.closing.size());
-  }
   return sequences;
 }
 
@@ -172,23 +151,14 @@ class EncodedStyles {
 
   // The sequences of a span of `line` (one of the style set's line styles).
   // `index` is line_index(line), found once per line.
-  [[gnu::always_inline]] const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
-    if (span.text == ELLIPSIS) return ellipsis();
-    const std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    if (entry) return *entry;
-    return encode_span(index, line, span);
-  }
-
-  // The first use of a style and flags, and the ellipsis: out of the inlined path.
-  [[gnu::noinline]] const Sequences& encode_span(std::size_t index, const LineStyle& line, const Span& span) {
+  const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
+    if (span.text == ELLIPSIS) {
+      if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
+      return *ellipsis_;
+    }
     std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    entry = encode(span_style(style_set_, line, span));
+    if (!entry) entry = encode(span_style(style_set_, line, span));
     return *entry;
-  }
-
-  [[gnu::noinline]] const Sequences& ellipsis() {
-    if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
-    return *ellipsis_;
   }
 
   // The sequences of a line style's own text style, for its fills.
@@ -229,98 +199,28 @@ class EncodedStyles {
   std::array<std::optional<Sequences>, LINE_STYLES> lines_;
 };
 
-// The output as the writer fills it. A text is written in many small pieces (a
-// word and its sequences, say); they gather in a buffer on the stack, copied
-// without a call each, and go to the string in blocks.
+// The output as the writer fills it: one fixed buffer, handed to the sink whenever
+// it is full. Many small pieces (a word and its sequences) gather in it; a piece
+// larger than the whole buffer goes to the sink directly.
 class Output {
  public:
-  explicit Output(std::string& out) : out_(out) {}
+  static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
+  explicit Output(ByteSink& sink) : sink_(sink), buffer_(new char[BUFFER_SIZE]) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() { flush(); }
 
-  [[gnu::always_inline]] void put(std::string_view bytes) {
+  void put(std::string_view bytes) {
     if (bytes.size() > BUFFER_SIZE - size_) {
       flush();
-      if (bytes.size() > BUFFER_SIZE) {
-        out_ += bytes;
+      if (bytes.size() >= BUFFER_SIZE) {
+        sink_.write(bytes);
         return;
       }
     }
-    copy_bytes(buffer_.data() + size_, bytes.data(), bytes.size());
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
-  }
-
-  // Puts document text that holds no terminal controls (see may_hold_terminal_controls)
-  // and gives true; gives false, having put nothing, for text that may hold some.
-  // Short text is checked in the words it is copied by.
-  [[gnu::always_inline]] bool put_plain_text(std::string_view text) {
-    const std::size_t n = text.size();
-    if (n < 4 || n > 16 || n > BUFFER_SIZE - size_) {
-      if (may_hold_terminal_controls(text)) return false;
-      put(text);
-      return true;
-    }
-    char* to = buffer_.data() + size_;
-    if (n >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + n - 8, 8);
-      if (holds_control_byte(head) || holds_control_byte(tail)) return false;
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else {
-      std::uint32_t head, tail;
-      std::memcpy(&head, text.data(), 4);
-      std::memcpy(&tail, text.data() + n - 4, 4);
-      if (holds_control_byte(std::uint64_t{head} | std::uint64_t{tail} << 32)) return false;
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + n - 4, &tail, 4);
-    }
-    size_ += n;
-    return true;
-  }
-
-  // Puts a piece of short document text (1 to 16 bytes, no terminal controls) between
-  // the padded sequences of its style, and gives true; gives false, having put
-  // nothing, when the piece does not qualify. This is the common piece (a word or a
-  // blank of a wrapped line), and it costs one room check and fixed-size copies.
-  [[gnu::always_inline]] bool put_short_piece(const Sequences& sequences, std::string_view text) {
-    const std::size_t n = text.size();
-    if (!sequences.padded || n - 1 >= SHORT_TEXT || size_ > BUFFER_SIZE - PIECE_ROOM) return false;
-    char* to = buffer_.data() + size_;
-    const char* from = text.data();
-    char* const text_at = to + sequences.opening.size();
-    if (n >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      if (holds_control_byte(head) || holds_control_byte(tail)) return false;
-      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
-      std::memcpy(text_at, &head, 8);
-      std::memcpy(text_at + n - 8, &tail, 8);
-    } else if (n >= 4) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      if (holds_control_byte(std::uint64_t{head} | std::uint64_t{tail} << 32)) return false;
-      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
-      std::memcpy(text_at, &head, 4);
-      std::memcpy(text_at + n - 4, &tail, 4);
-    } else {
-      // One to three bytes: the first, middle and last cover them.
-      const char first = from[0];
-      const char middle = from[n / 2];
-      const char last = from[n - 1];
-      if (is_control_byte(first) || is_control_byte(middle) || is_control_byte(last)) return false;
-      std::memcpy(to, sequences.padded_opening.data(), Sequences::PADDED_OPENING);
-      text_at[0] = first;
-      text_at[n / 2] = middle;
-      text_at[n - 1] = last;
-    }
-    std::memcpy(text_at + n, sequences.padded_closing.data(), Sequences::PADDED_CLOSING);
-    size_ += sequences.opening.size() + n + sequences.closing.size();
-    return true;
   }
 
   void put(char c) {
@@ -329,72 +229,44 @@ class Output {
   }
 
   void put_repeated(char c, std::size_t count) {
-    if (count > BUFFER_SIZE - size_) {
-      flush();
-      out_.append(count, c);
-      return;
+    while (count > 0) {
+      if (size_ == BUFFER_SIZE) flush();
+      const std::size_t part = std::min(count, BUFFER_SIZE - size_);
+      std::memset(buffer_.get() + size_, c, part);
+      size_ += part;
+      count -= part;
     }
-    std::memset(buffer_.data() + size_, c, count);
-    size_ += count;
   }
 
-  // The string with everything put so far, for writing into it directly.
-  std::string& flushed() {
-    flush();
-    return out_;
-  }
-
- private:
-  static constexpr std::size_t BUFFER_SIZE = 8192;
-  static constexpr std::size_t SHORT_TEXT = 16;
-  // The bytes put_short_piece may store: both padded sequences and the text between.
-  static constexpr std::size_t PIECE_ROOM = Sequences::PADDED_OPENING + SHORT_TEXT + Sequences::PADDED_CLOSING;
-
-  static bool is_control_byte(char c) { return may_begin_terminal_control(static_cast<unsigned char>(c)); }
-  static bool holds_control_byte(std::uint64_t word) { return word_may_hold_terminal_controls(word); }
-
-  // memcpy of a short run, inlined: two overlapping loads and stores cover it.
-  static void copy_bytes(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + n - 4, &tail, 4);
-    } else if (n > 0 && n < 4) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    } else if (n > 16) {
-      std::memcpy(to, from, n);
+  // Document text, without the characters that could control a terminal.
+  void put_text(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t clean = find_terminal_control(text);
+      put(text.substr(0, clean));
+      text.remove_prefix(clean);
+      if (text.empty()) return;
+      const std::size_t control = terminal_control_length(text);
+      if (control == 0) put(text.front());  // the lead byte of some other character: kept
+      text.remove_prefix(control == 0 ? 1 : control);
     }
   }
 
   void flush() {
-    out_.append(buffer_.data(), size_);
+    if (size_ == 0) return;
+    sink_.write({buffer_.get(), size_});
     size_ = 0;
   }
 
-  std::string& out_;
-  std::array<char, BUFFER_SIZE> buffer_;
+ private:
+  ByteSink& sink_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
 };
 
-// A piece of document text: the same bytes write_styled_piece gives.
-[[gnu::noinline]] void put_long_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
+void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
   out.put(sequences.opening);
-  if (!out.put_plain_text(text)) append_without_terminal_controls(out.flushed(), text);
+  out.put_text(text);
   out.put(sequences.closing);
-}
-
-[[gnu::always_inline]] inline void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
-  if (!out.put_short_piece(sequences, text)) put_long_text_piece(out, sequences, text);
 }
 
 void put_fill(Output& out, const Sequences& sequences, std::size_t columns) {
@@ -403,94 +275,113 @@ void put_fill(Output& out, const Sequences& sequences, std::size_t columns) {
   out.put(sequences.closing);
 }
 
-void write_table_outer_fill(const StyleSet& style_set, EncodedStyles& styles, Output& out,
-                            std::size_t render_width, std::size_t used_width) {
-  const std::size_t fill = outer_left_fill(render_width, used_width, style_set.table_border.alignment);
-  if (fill != 0) put_fill(out, styles.blank(), fill);
+void put_glyphs(Output& out, const Sequences& sequences, std::string_view glyph, std::size_t count) {
+  out.put(sequences.opening);
+  for (std::size_t i = 0; i < count; ++i) out.put(glyph);
+  out.put(sequences.closing);
 }
 
-void write_prefix(EncodedStyles& styles, Output& out, LineKind kind) {
-  if (kind.tag == LineKind::ListItem) {
-    for (std::size_t i = 0; i < kind.depth(); ++i) out.put(styles.blank_piece());
-    out.put(styles.bullet());
-    out.put(styles.blank_piece());
-  } else if (kind.tag == LineKind::Quote) {
-    out.put(styles.quote_mark());
-    out.put(styles.blank_piece());
+// Writes laid-out lines into an Output with one style set.
+class Writer {
+ public:
+  Writer(const StyleSet& style_set, ByteSink& sink)
+      : style_set_(style_set),
+        styles_(style_set),
+        horizontal_rule_(encode(style_set.horizontal_rule.style)),
+        horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
+        out_(sink) {}
+
+  void line(const LaidOutLine& line, std::size_t render_width) {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, LaidOutSpanLine>) {
+            span_line(value, render_width);
+          } else if constexpr (std::is_same_v<T, LaidOutTableRow>) {
+            table_row(value, render_width);
+          } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
+            table_rule(value, render_width);
+          } else {
+            put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width);
+          }
+        },
+        line.value);
   }
-}
 
-void write_span(const StyleSet& style_set, EncodedStyles& styles, Output& out, std::size_t style_index,
-                const LineStyle& style, const Span& span) {
-  if (!style_set.glyph_replacements.empty()) {
-    const auto replacement = style_set.glyph_replacements.find(span);
-    if (replacement != style_set.glyph_replacements.end()) {
-      write_glyph(out.flushed(), replacement->second);
-      return;
+  void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
+    const LineStyle& style = line_style(style_set_, span_line.kind);
+    const auto [outer_left, inner_left, inner_right] = span_line_fills(style, span_line, render_width);
+    if (outer_left != 0) put_fill(out_, styles_.blank(), outer_left);
+    if (inner_left != 0) put_fill(out_, styles_.line(style), inner_left);
+    prefix(span_line.kind);
+    const std::size_t style_index = styles_.line_index(style);
+    for (const Span& span : span_line.spans) this->span(style_index, style, span);
+    if (inner_right != 0) put_fill(out_, styles_.line(style), inner_right);
+  }
+
+  void end_line() { out_.put('\n'); }
+  void flush() { out_.flush(); }
+
+ private:
+  void prefix(LineKind kind) {
+    if (kind.tag == LineKind::ListItem) {
+      for (std::size_t i = 0; i < kind.depth(); ++i) out_.put(styles_.blank_piece());
+      out_.put(styles_.bullet());
+      out_.put(styles_.blank_piece());
+    } else if (kind.tag == LineKind::Quote) {
+      out_.put(styles_.quote_mark());
+      out_.put(styles_.blank_piece());
     }
   }
-  put_text_piece(out, styles.span(style_index, style, span), span.text);
-}
 
-void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
-                     const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
-
-void write_table_row(const StyleSet& style_set, EncodedStyles& styles, Output& out,
-                     const LaidOutTableRow& row, std::size_t render_width) {
-  write_table_outer_fill(style_set, styles, out, render_width, table_row_width(row));
-  for (const LaidOutSpanLine& cell : row.cells) {
-    put_text_piece(out, styles.border(), VERTICAL);
-    write_span_line(style_set, styles, out, cell, std::nullopt);
-  }
-  put_text_piece(out, styles.border(), VERTICAL);
-}
-
-void write_table_rule(const StyleSet& style_set, EncodedStyles& styles, Output& output,
-                      const LaidOutTableRule& rule, std::size_t render_width) {
-  write_table_outer_fill(style_set, styles, output, render_width, table_rule_width(rule));
-  std::string& out = output.flushed();
-  const TextStyle& border = style_set.table_border.text_style;
-  const RuleGlyphs glyphs = rule_glyphs(rule.position);
-  write_styled_piece(out, StyledPiece{glyphs.left, border});
-  for (std::size_t column = 0; column < rule.widths.size(); ++column) {
-    if (column != 0) write_styled_piece(out, StyledPiece{glyphs.between, border});
-    const std::size_t width = rule.widths[column];
-    if (width != 0) write_styled_piece(out, RepeatedPiece{encode_utf8(RULE_RUN), width, border});
-  }
-  write_styled_piece(out, StyledPiece{glyphs.right, border});
-}
-
-// A close upper estimate of the bytes a text is written in, so that the output is
-// reserved once. A piece costs 15 to 36 bytes of sequences; fills are one byte a
-// column and rule glyphs three.
-constexpr std::size_t PIECE_BYTES = 24;
-constexpr std::size_t GLYPH_BYTES = 3;
-
-std::size_t span_line_estimate(const LaidOutSpanLine& line) {
-  // prefix_width is also the number of prefix pieces: indentation, bullet, blank.
-  std::size_t size = (line.spans.size() + prefix_width(line.kind) + 1) * PIECE_BYTES + 1;
-  for (const Span& span : line.spans) size += span.text.size();
-  if (line.justification) size += line.justification->width;
-  return size;
-}
-
-std::size_t estimate_output_size(const LaidOutText& text) {
-  std::size_t size = 0;
-  for (const LaidOutLine& line : text.lines) {
-    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-      size += span_line_estimate(*span_line);
-    } else if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-      size += PIECE_BYTES + 1;
-      for (const LaidOutSpanLine& cell : row->cells) size += span_line_estimate(cell) + PIECE_BYTES;
-    } else if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
-      size += (rule->widths.size() * 2 + 2) * PIECE_BYTES + 1;
-      for (std::size_t width : rule->widths) size += width * GLYPH_BYTES;
-    } else {
-      size += PIECE_BYTES + text.render_width * GLYPH_BYTES + 1;
+  void span(std::size_t style_index, const LineStyle& style, const Span& span) {
+    if (!style_set_.glyph_replacements.empty()) {
+      const auto replacement = style_set_.glyph_replacements.find(span);
+      if (replacement != style_set_.glyph_replacements.end()) {
+        scratch_.clear();
+        write_styled_piece(scratch_, repeat_glyph(replacement->second, 1));
+        out_.put(scratch_);
+        return;
+      }
     }
+    put_text_piece(out_, styles_.span(style_index, style, span), span.text);
   }
-  return size;
-}
+
+  void table_outer_fill(std::size_t render_width, std::size_t used_width) {
+    const std::size_t fill = outer_left_fill(render_width, used_width, style_set_.table_border.alignment);
+    if (fill != 0) put_fill(out_, styles_.blank(), fill);
+  }
+
+  void table_row(const LaidOutTableRow& row, std::size_t render_width) {
+    table_outer_fill(render_width, table_row_width(row));
+    for (const LaidOutSpanLine& cell : row.cells) {
+      put_text_piece(out_, styles_.border(), VERTICAL);
+      span_line(cell, std::nullopt);
+    }
+    put_text_piece(out_, styles_.border(), VERTICAL);
+  }
+
+  void table_rule(const LaidOutTableRule& rule, std::size_t render_width) {
+    table_outer_fill(render_width, table_rule_width(rule));
+    const Sequences& border = styles_.border();
+    const RuleGlyphs glyphs = rule_glyphs(rule.position);
+    const Utf8Char run = encode_utf8(RULE_RUN);
+    put_text_piece(out_, border, glyphs.left);
+    for (std::size_t column = 0; column < rule.widths.size(); ++column) {
+      if (column != 0) put_text_piece(out_, border, glyphs.between);
+      const std::size_t width = rule.widths[column];
+      if (width != 0) put_glyphs(out_, border, run.view(), width);
+    }
+    put_text_piece(out_, border, glyphs.right);
+  }
+
+  const StyleSet& style_set_;
+  EncodedStyles styles_;
+  Sequences horizontal_rule_;
+  Utf8Char horizontal_rule_glyph_;
+  Output out_;
+  std::string scratch_;
+};
 
 }  // namespace
 
@@ -523,53 +414,6 @@ RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n) {
   return {encode_utf8(styled_glyph.glyph), n, styled_glyph.style};
 }
 
-namespace {
-
-void write_span_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
-                     const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
-  const LineStyle& style = line_style(style_set, span_line.kind);
-  const auto [outer_left, inner_left, inner_right] = span_line_fills(style, span_line, render_width);
-  if (outer_left != 0) put_fill(out, styles.blank(), outer_left);
-  if (inner_left != 0) put_fill(out, styles.line(style), inner_left);
-  write_prefix(styles, out, span_line.kind);
-  const std::size_t style_index = styles.line_index(style);
-  for (const Span& span : span_line.spans) write_span(style_set, styles, out, style_index, style, span);
-  if (inner_right != 0) put_fill(out, styles.line(style), inner_right);
-}
-
-void write_laid_out_line(const StyleSet& style_set, EncodedStyles& styles, Output& out,
-                         const LaidOutLine& line, std::size_t render_width) {
-  std::visit(
-      [&](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutSpanLine>) {
-          write_span_line(style_set, styles, out, value, render_width);
-        } else if constexpr (std::is_same_v<T, LaidOutTableRow>) {
-          write_table_row(style_set, styles, out, value, render_width);
-        } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
-          write_table_rule(style_set, styles, out, value, render_width);
-        } else {
-          write_styled_piece(out.flushed(), repeat_glyph(style_set.horizontal_rule, render_width));
-        }
-      },
-      line.value);
-}
-
-}  // namespace
-
-void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
-                     std::optional<std::size_t> render_width) {
-  EncodedStyles styles(style_set);
-  Output output(out);
-  write_span_line(style_set, styles, output, span_line, render_width);
-}
-
-void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
-                         std::size_t render_width) {
-  EncodedStyles styles(style_set);
-  Output output(out);
-  write_laid_out_line(style_set, styles, output, line, render_width);
-}
 
 std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, std::size_t render_width) {
   if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
@@ -590,15 +434,43 @@ std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, st
   return render_width;  // a horizontal rule
 }
 
+struct LineWriter::State {
+  State(const StyleSet& style_set, ByteSink& sink) : writer(style_set, sink) {}
+  Writer writer;
+};
+
+LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink)
+    : state_(std::make_unique<State>(style_set, sink)), render_width_(render_width) {}
+
+LineWriter::~LineWriter() = default;
+
+bool LineWriter::take(const LaidOutLine& line) {
+  state_->writer.line(line, render_width_);
+  state_->writer.end_line();
+  return true;
+}
+
+void LineWriter::flush() { state_->writer.flush(); }
+
+void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
+                     std::optional<std::size_t> render_width) {
+  StringSink sink(out);
+  Writer writer(style_set, sink);
+  writer.span_line(span_line, render_width);
+}
+
+void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
+                         std::size_t render_width) {
+  StringSink sink(out);
+  Writer writer(style_set, sink);
+  writer.line(line, render_width);
+}
+
 void write_laid_out_text(const LaidOutText& text, std::string& out) {
   assert(text.style_set != nullptr);
-  out.reserve(out.size() + estimate_output_size(text));
-  EncodedStyles styles(*text.style_set);
-  Output output(out);
-  for (const LaidOutLine& line : text.lines) {
-    write_laid_out_line(*text.style_set, styles, output, line, text.render_width);
-    output.put('\n');
-  }
+  StringSink sink(out);
+  LineWriter writer(*text.style_set, text.render_width, sink);
+  for (const LaidOutLine& line : text.lines) (void)writer.take(line);
 }
 
 }  // namespace velmark

@@ -4,19 +4,56 @@
 // Layout has settled where text goes and how wide it is; the writer only adds the
 // fills that justification and alignment ask for, the list and quote prefixes, the
 // table borders and the rules. Every fill and every run of rule glyphs is one
-// piece; only list indentation is written one piece per space. Writing appends to
-// the string and cannot fail.
+// piece; only list indentation is written one piece per space. Writing cannot fail.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "layout/laid_out.h"
+#include "layout/stream_layout.h"
 #include "output/escape.h"
 #include "style/style.h"
 
 namespace velmark {
+
+// Where written bytes go: a string, an output file.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// Appends to a string.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void write(std::string_view bytes) override { out_ += bytes; }
+
+ private:
+  std::string& out_;
+};
+
+// Writes each line it takes, followed by "\n", through one fixed buffer that is
+// handed to the sink whenever it fills, and by flush() or the destructor at the end.
+class LineWriter final : public LaidOutLineSink {
+ public:
+  LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink);
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() override;
+
+  bool take(const LaidOutLine& line) override;
+  void flush();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::size_t render_width_;
+};
 
 // Appends every line of `text` to `out`, each followed by "\n".
 void write_laid_out_text(const LaidOutText& text, std::string& out);

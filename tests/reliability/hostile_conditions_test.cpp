@@ -84,9 +84,11 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
 #endif
   FaultTree tree;
   add_good_readmes(tree);
-  // Fifteen million short lines: their parsed and laid-out records need gigabytes.
+  // A table row of fifteen million cells: a line is laid out whole, and the records
+  // of its cells need gigabytes.
   std::string hog;
-  for (int i = 0; i < 15'000'000; ++i) hog += "a\n";
+  for (int i = 0; i < 15'000'000; ++i) hog += "|a";
+  hog += '\n';
   tree.add_readme("hog", hog);
   // Room for the program and a stack per worker, far from what the hog needs.
   const std::size_t limit = (256 + 16 * available_cpus()) << 20;
@@ -279,10 +281,11 @@ TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {
 
 TEST(HostileConditions, CpuTimeLimitEndsTheRunLeavingNothingBehind) {
   // SIGXCPU arrives when the run has used one second of processor time, wherever
-  // it is then; enough work that it cannot finish first.
+  // it is then; enough work that it cannot finish first: 800 MB of README, several
+  // seconds of processor time even for a fast build on many cores.
   FaultTree tree;
   const std::string big = big_readme();
-  add_big_readmes(tree, big, 60);
+  add_big_readmes(tree, big, 400);
   const VelmarkRun run = run_in_shell(tree, "ulimit -c 0; ulimit -S -t 1; exec \"$VELMARK\" in -o out");
   EXPECT_EQ(run.status, 128 + SIGXCPU);
   EXPECT_EQ(run.err, "");

@@ -1,0 +1,247 @@
+#include "layout/stream_layout.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "layout/display_width.h"
+#include "layout/tables.h"
+#include "layout/wrap.h"
+#include "markdown/parse.h"
+
+namespace velmark {
+namespace {
+
+bool is_code_line(const MdLine& line) {
+  const auto* normal = std::get_if<MdLine::Normal>(&line.value);
+  return normal != nullptr && normal->line.kind.tag == LineKind::Code;
+}
+
+bool is_table_line(const MdLine& line) {
+  return std::holds_alternative<MdLine::TableRow>(line.value) ||
+         std::holds_alternative<MdLine::TableRule>(line.value);
+}
+
+std::size_t measured_width(const SpanLine& line) {
+  std::size_t width = prefix_width(line.kind);
+  for (const Span& span : line.spans) width += display_width(span.text);
+  return width;
+}
+
+LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
+
+class StreamLayout {
+ public:
+  StreamLayout(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink)
+      : lines_(source), render_width_(render_width), sink_(sink) {}
+
+  bool run() {
+    while (!stopped_) {
+      const DocumentLines::Mark start = lines_.mark();
+      if (!lines_.next(line_)) break;
+      if (is_code_line(line_)) {
+        code_block(start);
+      } else if (is_table_line(line_) && render_width_ != 0) {
+        table(start);
+      } else {
+        single_line();
+      }
+    }
+    return !stopped_;
+  }
+
+ private:
+  void emit(LaidOutLine&& line) {
+    if (stopped_) return;
+    out_ = std::move(line);
+    if (!sink_.take(out_)) stopped_ = true;
+  }
+
+  // A Normal line, wrapped where it is too wide.
+  void emit_span_line(LaidOutSpanLine&& line) {
+    if (render_width_ >= MIN_WRAP_WIDTH && line.visible_width > render_width_) {
+      WrapResult result = wrap_span_line(line, render_width_);
+      if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&result)) {
+        for (LaidOutSpanLine& piece : *pieces) emit(LaidOutLine{std::move(piece)});
+        return;
+      }
+    }
+    emit(LaidOutLine{std::move(line)});
+  }
+
+  void single_line() {
+    std::visit(
+        [&](auto&& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, MdLine::Normal>) {
+            emit_span_line(to_laid_out(std::move(value.line)));
+          } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
+            emit(LaidOutLine{convert_row(value)});
+          } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
+            emit(LaidOutLine{LaidOutTableRule{RulePosition::Middle, {}, std::move(value.alignments)}});
+          } else if constexpr (std::is_same_v<T, MdLine::HorizontalRule>) {
+            emit(LaidOutLine{LaidOutLine::HorizontalRule{}});
+          }
+        },
+        std::move(line_.value));
+  }
+
+  static LaidOutTableRow convert_row(MdLine::TableRow& row) {
+    LaidOutTableRow out;
+    out.cells.reserve(row.cells.cells.size());
+    for (SpanLine& cell : row.cells.cells) out.cells.push_back(to_laid_out(std::move(cell)));
+    return out;
+  }
+
+  // A run of code lines starting at `start`, one of which has been read: measured
+  // for its widest line, then read again and laid out.
+  void code_block(DocumentLines::Mark start) {
+    lines_.back_to(start);
+    std::size_t width = 0;
+    std::size_t count = 0;
+    DocumentLines::Mark end = start;
+    while (true) {
+      end = lines_.mark();
+      if (!lines_.next(line_) || !is_code_line(line_)) break;
+      width = std::max(width, measured_width(std::get<MdLine::Normal>(line_.value).line));
+      ++count;
+    }
+    if (render_width_ >= MIN_WRAP_WIDTH) width = std::min(width, render_width_);
+
+    lines_.back_to(start);
+    for (std::size_t i = 0; i < count && !stopped_; ++i) {
+      (void)lines_.next(line_);
+      LaidOutSpanLine code = to_laid_out(std::move(std::get<MdLine::Normal>(line_.value).line));
+      code.justification = Justification{width, ColumnAlignment::Left};
+      emit_span_line(std::move(code));
+    }
+    lines_.back_to(end);
+  }
+
+  // A run of table lines starting at `start`: its column statistics are gathered,
+  // the columns fitted, and then each line is read again, completed and passed on
+  // with the continuation rows of its wrapped cells.
+  void table(DocumentLines::Mark start) {
+    lines_.back_to(start);
+    std::size_t column_count = 0;
+    std::size_t count = 0;
+    stats_.clear();
+    DocumentLines::Mark end = start;
+    while (true) {
+      end = lines_.mark();
+      if (!lines_.next(line_) || !is_table_line(line_)) break;
+      ++count;
+      if (const auto* row = std::get_if<MdLine::TableRow>(&line_.value)) {
+        const std::vector<SpanLine>& cells = row->cells.cells;
+        column_count = std::max(column_count, cells.size());
+        if (stats_.size() < cells.size()) stats_.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          const std::size_t width = measured_width(cells[i]);
+          ColumnStats& column = stats_[i];
+          column.width_sum += width;
+          column.max_width = std::max(column.max_width, width);
+          ++column.cell_count;
+        }
+      } else {
+        column_count = std::max(column_count, std::get<MdLine::TableRule>(line_.value).alignments.size());
+      }
+    }
+
+    lines_.back_to(start);
+    if (column_count == 0) {
+      // Only separator lines without alignments: passed on as they are.
+      for (std::size_t i = 0; i < count && !stopped_; ++i) {
+        (void)lines_.next(line_);
+        single_line();
+      }
+      lines_.back_to(end);
+      return;
+    }
+    // A rule may have more columns than any row has cells.
+    if (stats_.size() < column_count) stats_.resize(column_count);
+    widths_ = decide_widths(column_count);
+    alignments_.assign(widths_.size(), ColumnAlignment::Center);
+    for (std::size_t i = 0; i < count && !stopped_; ++i) {
+      (void)lines_.next(line_);
+      if (auto* rule = std::get_if<MdLine::TableRule>(&line_.value)) {
+        LaidOutTableRule out{RulePosition::Middle, widths_, std::move(rule->alignments)};
+        out.alignments.resize(widths_.size(), ColumnAlignment::Unspecified);
+        if (i == 0) {
+          out.position = RulePosition::Top;
+        } else if (i + 1 == count) {
+          out.position = RulePosition::Bottom;
+        }
+        alignments_ = out.alignments;
+        emit(LaidOutLine{std::move(out)});
+      } else {
+        table_row(std::get<MdLine::TableRow>(line_.value));
+      }
+    }
+    lines_.back_to(end);
+  }
+
+  std::vector<std::size_t> decide_widths(std::size_t c) const {
+    if (render_width_ >= (MIN_COLUMN_WIDTH + 1) * c + 1) {
+      ColumnFitter fitter{std::vector<ColumnStats>(stats_.begin(), stats_.begin() + static_cast<std::ptrdiff_t>(c)),
+                          render_width_ - c - 1};
+      return fit_columns(fitter);
+    }
+    return std::vector<std::size_t>((render_width_ - 1) / (MIN_COLUMN_WIDTH + 1), MIN_COLUMN_WIDTH);
+  }
+
+  void justify(LaidOutSpanLine& cell, std::size_t column) const {
+    cell.justification = Justification{widths_[column], alignments_[column]};
+  }
+
+  void table_row(MdLine::TableRow& source_row) {
+    const std::size_t n = widths_.size();
+    LaidOutTableRow row = convert_row(source_row);
+    row.cells.resize(n, empty_cell());
+    extra_.resize(n);
+    std::size_t continuation_rows = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      extra_[i].clear();
+      LaidOutSpanLine& cell = row.cells[i];
+      if (cell.visible_width > widths_[i]) {
+        // Columns are never narrower than the wrapping minimum, so this succeeds.
+        WrapResult wrapped = wrap_span_line(cell, widths_[i]);
+        if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
+          cell = std::move(pieces->front());
+          extra_[i] = std::move(*pieces);
+          continuation_rows = std::max(continuation_rows, extra_[i].size() - 1);
+        }
+      }
+      justify(cell, i);
+    }
+    emit(LaidOutLine{std::move(row)});
+    for (std::size_t k = 1; k <= continuation_rows; ++k) {
+      LaidOutTableRow continuation;
+      continuation.cells.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        continuation.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
+        justify(continuation.cells.back(), i);
+      }
+      emit(LaidOutLine{std::move(continuation)});
+    }
+  }
+
+  DocumentLines lines_;
+  std::size_t render_width_;
+  LaidOutLineSink& sink_;
+  bool stopped_ = false;
+  MdLine line_;
+  LaidOutLine out_;
+  std::vector<ColumnStats> stats_;
+  std::vector<std::size_t> widths_;
+  std::vector<ColumnAlignment> alignments_;
+  std::vector<std::vector<LaidOutSpanLine>> extra_;
+};
+
+}  // namespace
+
+bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink) {
+  return StreamLayout(source, render_width, sink).run();
+}
+
+}  // namespace velmark

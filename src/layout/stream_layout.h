@@ -1,0 +1,32 @@
+// Layout as a stream: output lines are made and handed on one at a time, in the
+// order and with the content lay_out_text gives them.
+//
+// A line that stands alone (paragraph, header, list item, quote, horizontal rule)
+// is laid out, wrapped and passed on at once. A block that needs all its lines, a
+// table for its column widths or a run of code lines for its width, is read twice
+// from the source: once to measure it, then again to lay it out. Nothing is held
+// for a whole document or a whole block.
+#pragma once
+
+#include <cstddef>
+
+#include "layout/laid_out.h"
+#include "markdown/source_lines.h"
+
+namespace velmark {
+
+// Where the output lines go.
+class LaidOutLineSink {
+ public:
+  virtual ~LaidOutLineSink() = default;
+
+  // Takes the next output line, whose span texts stay valid only for the call.
+  // Giving false stops the layout.
+  [[nodiscard]] virtual bool take(const LaidOutLine& line) = 0;
+};
+
+// Lays out the document read from `source` at `render_width`, handing every output
+// line to `sink`. Gives false when the sink stopped it.
+bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink);
+
+}  // namespace velmark

@@ -1,0 +1,62 @@
+// Source lines read one at a time, for a parser that streams through a document.
+//
+// A line is cut at each line feed, which it loses, together with a carriage return
+// right before it; a last line without a line feed is kept whole, a carriage return
+// at its end included. A text ending in a line feed gives no empty line after it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmark {
+
+// The lines of a document, read forwards, with a way back to any earlier line: a
+// block that needs all its lines is read twice, once to measure it and once to lay
+// it out.
+class SourceLines {
+ public:
+  virtual ~SourceLines() = default;
+
+  // Where the next line starts, for seek().
+  [[nodiscard]] virtual std::size_t position() const = 0;
+  virtual void seek(std::size_t position) = 0;
+
+  // The next line, or false at the end. The view stays valid until the next call
+  // of next() or seek().
+  [[nodiscard]] virtual bool next(std::string_view& line) = 0;
+};
+
+// Cuts the line that starts at `start` off `text`: its text without the line end,
+// and where the following line starts.
+struct CutLine {
+  std::string_view line;
+  std::size_t next = 0;
+  bool ended_by_line_feed = false;
+};
+[[nodiscard]] CutLine cut_line(std::string_view text, std::size_t start);
+
+// Lines cut from one text in memory; a position is a byte offset into it.
+class LinesOfText : public SourceLines {
+ public:
+  explicit LinesOfText(std::string_view text) : text_(text) {}
+
+  [[nodiscard]] std::size_t position() const final { return position_; }
+  void seek(std::size_t position) final { position_ = position; }
+
+ protected:
+  // Cuts the next line off the text and moves past it; false at the end.
+  [[nodiscard]] bool cut_next(CutLine& cut);
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+// The lines of a text as they are.
+class TextLines final : public LinesOfText {
+ public:
+  using LinesOfText::LinesOfText;
+  [[nodiscard]] bool next(std::string_view& line) override;
+};
+
+}  // namespace velmark
