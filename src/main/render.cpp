@@ -45,9 +45,12 @@ class LimitedWriter final : public LaidOutLineSink {
 };
 
 Result<std::string> render_to_string(std::string_view text, std::size_t max_added_columns) {
+  // The width first: a failed query returns before any sink exists.
+  const RenderWidthResult width = query_render_width();
+  if (width.query_error != 0) return os_error(width.query_error);
   std::string out;
   StringSink sink(out);
-  Status rendered = render_for_terminal(text, Simplification::None, sink, max_added_columns);
+  Status rendered = render_to_sink(text, width.columns, Simplification::None, sink, max_added_columns);
   if (!rendered.ok()) return std::move(rendered.error());
   return out;
 }

@@ -113,16 +113,39 @@ std::size_t table_rule_width(const LaidOutTableRule& rule) {
 // The escape sequences of the styles a text is written in, encoded once per text
 // instead of once per piece: a style's opening and closing depend on the style
 // alone, and a document writes a handful of styles over and over.
+//
+// Each sequence is kept in a fixed-size array as well, so that it can be put with
+// one copy of a constant size, which compiles to a few register moves instead of a
+// call, and then counted by its true length. Every sequence of the program's style
+// set fits; a longer one is put from its string.
+class Sequence {
+ public:
+  static constexpr std::size_t PADDED = 48;
+
+  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)), fits_(bytes_.size() <= PADDED) {
+    if (fits_) std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+  }
+
+  [[nodiscard]] std::string_view view() const { return bytes_; }
+  [[nodiscard]] bool fits() const { return fits_; }
+  [[nodiscard]] const char* padded() const { return padded_.data(); }
+
+ private:
+  std::string bytes_;
+  std::array<char, PADDED> padded_{};
+  bool fits_;
+};
+
 struct Sequences {
-  std::string opening;
-  std::string closing;
+  Sequence opening;
+  Sequence closing;
 };
 
 Sequences encode(const TextStyle& style) {
-  Sequences sequences;
-  write_style_opening(sequences.opening, style);
-  write_style_closing(sequences.closing, style);
-  return sequences;
+  std::string opening, closing;
+  write_style_opening(opening, style);
+  write_style_closing(closing, style);
+  return {Sequence(std::move(opening)), Sequence(std::move(closing))};
 }
 
 std::string encode_piece(const StyledGlyph& glyph) {
@@ -147,7 +170,7 @@ class EncodedStyles {
         border_(encode(style_set.table_border.text_style)),
         bullet_(encode_piece(style_set.bullet)),
         quote_mark_(encode_piece(style_set.quote_mark)),
-        blank_piece_(blank_.opening + ' ' + blank_.closing) {}
+        blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())) {}
 
   // The sequences of a span of `line` (one of the style set's line styles).
   // `index` is line_index(line), found once per line.
@@ -200,8 +223,10 @@ class EncodedStyles {
 };
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
-// it is full. Many small pieces (a word and its sequences) gather in it; a piece
-// larger than the whole buffer goes to the sink directly.
+// it is full and by flush(). Many small pieces (a word and its sequences) gather in
+// it; a piece larger than the whole buffer goes to the sink directly. Nothing is
+// flushed on destruction: a sink may throw (a string out of memory), and a
+// destructor must not.
 class Output {
  public:
   static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
@@ -209,7 +234,7 @@ class Output {
   explicit Output(ByteSink& sink) : sink_(sink), buffer_(new char[BUFFER_SIZE]) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  ~Output() { flush(); }
+  ~Output() = default;
 
   void put(std::string_view bytes) {
     if (bytes.size() > BUFFER_SIZE - size_) {
@@ -221,6 +246,15 @@ class Output {
     }
     std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
+  }
+
+  void put(const Sequence& sequence) {
+    if (!sequence.fits() || BUFFER_SIZE - size_ < Sequence::PADDED) {
+      put(sequence.view());
+      return;
+    }
+    std::memcpy(buffer_.get() + size_, sequence.padded(), Sequence::PADDED);
+    size_ += sequence.view().size();
   }
 
   void put(char c) {
@@ -457,6 +491,7 @@ void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutS
   StringSink sink(out);
   Writer writer(style_set, sink);
   writer.span_line(span_line, render_width);
+  writer.flush();
 }
 
 void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
@@ -464,6 +499,7 @@ void write_laid_out_line(const StyleSet& style_set, std::string& out, const Laid
   StringSink sink(out);
   Writer writer(style_set, sink);
   writer.line(line, render_width);
+  writer.flush();
 }
 
 void write_laid_out_text(const LaidOutText& text, std::string& out) {
@@ -471,6 +507,7 @@ void write_laid_out_text(const LaidOutText& text, std::string& out) {
   StringSink sink(out);
   LineWriter writer(*text.style_set, text.render_width, sink);
   for (const LaidOutLine& line : text.lines) (void)writer.take(line);
+  writer.flush();
 }
 
 }  // namespace velmark

@@ -38,7 +38,8 @@ class StringSink final : public ByteSink {
 };
 
 // Writes each line it takes, followed by "\n", through one fixed buffer that is
-// handed to the sink whenever it fills, and by flush() or the destructor at the end.
+// handed to the sink whenever it fills, and by flush(), which must end the writing:
+// what is still in the buffer when the writer is destroyed is dropped.
 class LineWriter final : public LaidOutLineSink {
  public:
   LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink);
