@@ -48,6 +48,8 @@ int make_directory(const std::string& path) {
   return error == EEXIST && is_directory(path) ? 0 : error;
 }
 
+Error not_regular_error() { return custom_error("InvalidInput", "not a regular file"); }
+
 Error outside_error() { return custom_error("InvalidInput", "the README points outside the input directory"); }
 
 // Whether the resolved path `real` lies below the resolved directory `dir`.
@@ -100,7 +102,14 @@ Result<int> open_within(const std::string& path, const std::string& dir) {
   Result<std::string> real_dir = real_path(dir);
   if (!real_dir.ok()) return real_dir.error();
   if (!lies_within(*real, real_dir.value())) return outside_error();
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused later.
+  // Only a regular file is opened for reading: a FIFO or a device is refused
+  // without being opened at all.
+  struct stat status;
+  if (::fstat(located.get(), &status) != 0) return os_error(errno);
+  if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
+  if (!S_ISREG(status.st_mode)) return not_regular_error();
+  // O_NONBLOCK: should the file have been replaced by a FIFO meanwhile, opening it
+  // must not wait for a writer; it is refused when read.
   const std::string link = "/proc/self/fd/" + std::to_string(located.get());
   const int fd = ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
@@ -113,7 +122,7 @@ Result<std::string> read_open_text_file(int fd) {
   struct stat status;
   if (::fstat(fd, &status) != 0) return os_error(errno);
   if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
-  if (!S_ISREG(status.st_mode)) return custom_error("InvalidInput", "not a regular file");
+  if (!S_ISREG(status.st_mode)) return not_regular_error();
   const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
   if (size > MAX_README_BYTES) {
     return custom_error("FileTooLarge", "the README holds " + std::to_string(size) + " bytes, more than " +
