@@ -348,5 +348,30 @@ TEST(HostileConditions, ClonedLinkOutOfTheTreeIsNotRead) {
   EXPECT_EQ(read_text_file(tree.root() / "named" / "absolute"), tree.expected("# private key\n"));
 }
 
+TEST(HostileConditions, WithoutProcLinksAreCheckedAndOutputsStillPutInPlaceWhole) {
+  // Without /proc (a bare container or chroot) the links are checked by the kernel
+  // as they are followed, and outputs go through named temporary files.
+#ifdef VELMARK_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reads /proc itself and complains without it";
+#endif
+  FaultTree tree;
+  add_good_readmes(tree);
+  write_text_file(tree.root() / "secret", "# private key\n");
+  fs::create_directories(tree.input() / "leak");
+  fs::create_symlink("../../secret", tree.input() / "leak" / "README.md");
+  fs::create_directories(tree.output());
+  write_text_file(tree.output() / "alpha", "old\n");
+  const VelmarkRun probe = run_in_shell(tree, "exec unshare --mount --fork sh -c 'umount -l /proc'");
+  if (probe.status != 0) GTEST_SKIP() << "cannot unmount /proc in a mount namespace of its own: " << probe.err;
+
+  const VelmarkRun run =
+      run_in_shell(tree, "exec unshare --mount --fork sh -c 'umount -l /proc && exec \"$VELMARK\" in -o out'");
+  EXPECT_EQ(run.status, 1);
+  expect_one_worker_report(
+      run, UNEXPECTED + "Error { kind: InvalidInput, message: \"the README points outside the input directory\" }",
+      "leak");
+  expect_good_outputs(tree);
+}
+
 }  // namespace
 }  // namespace velmark::testing
