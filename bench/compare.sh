@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares a batch run of velmark with other Markdown renderers and with a plain copy.
 #
-#   bench/compare.sh [-n READMES] [-r ROUNDS] [TREE]
+#   bench/compare.sh [-n READMES] [-r ROUNDS] [-c CORPUS] [TREE]
 #
 # Builds velmark in Release (build-compare/), then either makes a tree of READMES
 # READMEs (default 2000: copies of the bundled examples and of generated list
@@ -21,6 +21,16 @@
 # that start-up costs drop out: velmark on one processor under the
 # pseudo-terminal, lowdown -Tterm and cmark.
 #
+# A third table checks the performance targets, each a row with its ratio:
+#   - the large document (the sample corpus, CORPUS, default ../shared/corpus,
+#     joined 8 times: about 40 MB), one processor, alternating runs: velmark
+#     against cmark (goal: 3 times faster), peak resident memory against the
+#     input (goal: at most 2.5 times), and instructions per input byte counted by
+#     callgrind (goal: at most 30; needs valgrind);
+#   - hostile inputs, each against a list document of its size, time per byte
+#     (goal: within 3 times);
+#   - the batch run under the pseudo-terminal against cp -r (goal: at most 1.5).
+#
 # The work directory is made in TMPDIR, by default /dev/shm where it exists, so
 # that the disk's write-back does not decide the times; the output of velmark is
 # several times the size of its input.
@@ -31,10 +41,12 @@ set -euo pipefail
 
 readmes=2000
 rounds=5
-while getopts 'n:r:h' option; do
+corpus=""
+while getopts 'n:r:c:h' option; do
   case $option in
     n) readmes=$OPTARG ;;
     r) rounds=$OPTARG ;;
+    c) corpus=$OPTARG ;;
     *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
@@ -42,6 +54,7 @@ shift $((OPTIND - 1))
 given_tree=${1:-}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+[ -n "$corpus" ] || corpus=$root/../shared/corpus
 build=$root/build-compare
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 work=$(mktemp -d)
@@ -61,6 +74,7 @@ need setsid util-linux
 need taskset util-linux
 need cmake cmake
 need ninja ninja-build
+need bc bc
 
 echo "building velmark (Release)" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_TESTS=OFF >/dev/null
@@ -196,3 +210,92 @@ done
 echo
 echo "memory bound for velmark: 3 x largest README + 16 MiB x $(nproc) workers =" \
   "$(echo "scale=1; (3 * $largest + 16 * 1048576 * $(nproc)) / 1048576" | bc) MiB"
+
+# The targets.
+target_row() {  # target_row NAME MEASURED GOAL MET
+  printf '| %-44s | %10s | %10s | %-4s |\n' "$1" "$2" "$3" "$4"
+}
+meets() { [ "$(echo "$1" | bc -l)" -eq 1 ] && echo yes || echo no; }
+echo
+echo "Targets:"
+echo
+printf '| %-44s | %10s | %10s | %-4s |\n' target measured goal met
+printf '|%s|%s|%s|%s|\n' ---------------------------------------------- ------------: ------------: ------
+if [ -d "$corpus" ]; then
+  mkdir -p "$work/big/doc"
+  for round in 1 2 3 4 5 6 7 8; do
+    find "$corpus" -name README.md -type f -print0 | sort -z | xargs -0 cat
+  done >"$work/big/doc/README.md"
+  big=$work/big/doc/README.md
+  big_bytes=$(stat -c %s "$big")
+  # Alternating runs, one processor, the width from a 100-column pseudo-terminal.
+  : >"$work/velmark-times"
+  : >"$work/cmark-times"
+  : >"$work/velmark-peaks"
+  for ((round = 0; round < rounds; round++)); do
+    rm -rf "$work/out"
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/peak" script -qfec \
+      "stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$work/big' -o '$work/out'" /dev/null >/dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/velmark-times"
+    cat "$work/peak" >>"$work/velmark-peaks"
+    start=$(date +%s.%N)
+    taskset -c 0 cmark "$big" >"$work/cmark.html"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/cmark-times"
+  done
+  velmark_big=$(median <"$work/velmark-times")
+  cmark_big=$(median <"$work/cmark-times")
+  speedup=$(echo "$cmark_big / $velmark_big" | bc -l)
+  target_row "40 MB document, 1 cpu: cmark time / velmark" "$(printf '%.2fx' "$speedup")" ">= 3x" "$(meets "$speedup >= 3")"
+  # The peak is of the velmark process under script; the pseudo-terminal adds little.
+  resident=$(echo "$(sort -n "$work/velmark-peaks" | tail -1) * 1024 / $big_bytes" | bc -l)
+  target_row "40 MB document: peak resident / input" "$(printf '%.2fx' "$resident")" "<= 2.5x" "$(meets "$resident <= 2.5")"
+  if command -v valgrind >/dev/null 2>&1; then
+    rm -rf "$work/out"
+    instructions=$(script -qfec "stty cols 100 rows 40; exec valgrind --tool=callgrind \
+      --callgrind-out-file='$work/callgrind.out' '$velmark' '$work/big' -o '$work/out'" /dev/null 2>&1 |
+      sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1)
+    per_byte=$(echo "$instructions / $big_bytes" | bc -l)
+    target_row "40 MB document: instructions per input byte" "$(printf '%.1f' "$per_byte")" "<= 30" "$(meets "$per_byte <= 30")"
+  fi
+else
+  echo "(no corpus at $corpus: the large-document rows are left out)"
+fi
+# Hostile inputs against a list document of the same size, at 100 columns.
+make_hostile() {  # make_hostile KIND FILE
+  case $1 in
+    stars) head -c 10485760 /dev/zero | tr '\0' '*' ;;
+    word) head -c 10485760 /dev/zero | tr '\0' 'w' ;;
+    pipes) head -c 100000 /dev/zero | tr '\0' '|' ;;
+    table) awk 'BEGIN { n = 10000; r = "|"; s = "|"; c = "|"
+             for (i = 0; i < n; i++) { r = r " name |"; s = s "---|"; c = c " **x** y |" }
+             print r; print s; for (k = 0; k < 8; k++) print c }' ;;
+    empty) head -c 1000000 /dev/zero | tr '\0' '\n' ;;
+  esac >"$2"
+}
+time_one() {  # time_one DIR: median seconds of velmark on the one README in DIR
+  : >"$work/one-times"
+  for ((round = 0; round < rounds; round++)); do
+    rm -rf "$work/out"
+    start=$(date +%s.%N)
+    script -qfec "stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$1' -o '$work/out'" /dev/null >/dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/one-times"
+  done
+  median <"$work/one-times"
+}
+for kind in stars word pipes table empty; do
+  mkdir -p "$work/hostile-$kind/doc" "$work/list-$kind/doc"
+  make_hostile "$kind" "$work/hostile-$kind/doc/README.md"
+  size=$(stat -c %s "$work/hostile-$kind/doc/README.md")
+  "$work/generate_list" "$work/list-$kind/doc/README.md" "$size"
+  truncate -s "$size" "$work/list-$kind/doc/README.md"
+  hostile_seconds=$(time_one "$work/hostile-$kind")
+  list_seconds=$(time_one "$work/list-$kind")
+  ratio=$(echo "$hostile_seconds / $list_seconds" | bc -l)
+  target_row "hostile '$kind' ($size bytes) / same-size list" "$(printf '%.2fx' "$ratio")" "<= 3x" "$(meets "$ratio <= 3")"
+done
+batch_ratio=$(echo "${seconds[0]} / ${seconds[5]}" | bc -l)
+target_row "batch of $count READMEs (pty) / cp -r" "$(printf '%.2fx' "$batch_ratio")" "<= 1.5x" "$(meets "$batch_ratio <= 1.5")"

@@ -6,12 +6,12 @@
 //   LayOut/N           lay_out_text at 80 columns (the parsed document is copied
 //                      outside the timing, since layout consumes it)
 //   Write/N            write_laid_out_text over a laid-out document
-//   LayOutWrite/N      parse, lay out and write at 80 columns: render without the
-//                      width query
+//   LayOutWrite/N      parse, lay out and write at 80 columns as the conversions do,
+//                      a line at a time: render without the width query
 //   Render/N           render itself, the width query included
 //   RenderWidth        the width query alone; without a terminal it starts "tput"
 //                      twice, which is what a detached run pays per document
-//   Hostile/<case>     parse, lay out and write at 80 columns on a hostile input
+//   Hostile/<case>     LayOutWrite on a hostile input
 //   SameSizeList/<case> the same on a list document of the hostile input's size
 //
 // "bytes_per_second" counts input bytes in every case.
@@ -39,9 +39,12 @@ void count_bytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
-std::string convert(const StyleSet& style_set, std::string_view text) {
+// The streaming road the conversions take (a line at a time, blocks read twice),
+// into a string. The style set is the program's; `style_set` is unused there.
+std::string convert(const StyleSet& /*style_set*/, std::string_view text) {
   std::string out;
-  write_laid_out_text(lay_out_text(style_set, parse_markdown(text), WIDTH), out);
+  StringSink sink(out);
+  (void)render_to_sink(text, WIDTH, Simplification::None, sink);
   return out;
 }
 

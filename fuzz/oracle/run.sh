@@ -2,13 +2,14 @@
 # run.sh COMMIT SECONDS [JOBS]: fuzzes the conversion of the work tree against the
 # one of COMMIT (a commit with the style library, src/style), as a differential oracle. The work tree's libraries come from
 # build-fuzz (configured as fuzz/CMakeLists.txt says); COMMIT's render path is
-# compiled here with its namespace renamed. Findings go to build-oracle/findings.
+# compiled here with its namespace renamed. Findings go to build-oracle/findings
+# (ORACLE_DIR, if set, instead of build-oracle).
 set -euo pipefail
 commit=${1:?usage: run.sh COMMIT SECONDS [JOBS]}
 seconds=${2:?usage: run.sh COMMIT SECONDS [JOBS]}
 jobs=${3:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-out=$root/build-oracle
+out=${ORACLE_DIR:-$root/build-oracle}
 rm -rf "$out/previous"; mkdir -p "$out/previous" "$out/objects" "$out/corpus" "$out/findings"
 git -C "$root" archive "$commit" src | tar -x -C "$out/previous"
 

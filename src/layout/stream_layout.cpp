@@ -52,10 +52,8 @@ class StreamLayout {
   }
 
  private:
-  void emit(LaidOutLine&& line) {
-    if (stopped_) return;
-    out_ = std::move(line);
-    if (!sink_.take(out_)) stopped_ = true;
+  void emit(const LaidOutLine& line) {
+    if (!stopped_ && !sink_.take(line)) stopped_ = true;
   }
 
   // A Normal line, wrapped where it is too wide.
@@ -196,7 +194,11 @@ class StreamLayout {
 
   void table_row(MdLine::TableRow& source_row) {
     const std::size_t n = widths_.size();
-    LaidOutTableRow row = convert_row(source_row);
+    // Cells past the last column are dropped unmeasured.
+    std::vector<SpanLine>& cells = source_row.cells.cells;
+    LaidOutTableRow row;
+    row.cells.reserve(n);
+    for (std::size_t i = 0; i < std::min(n, cells.size()); ++i) row.cells.push_back(to_laid_out(std::move(cells[i])));
     row.cells.resize(n, empty_cell());
     extra_.resize(n);
     std::size_t continuation_rows = 0;
@@ -231,7 +233,6 @@ class StreamLayout {
   LaidOutLineSink& sink_;
   bool stopped_ = false;
   MdLine line_;
-  LaidOutLine out_;
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;

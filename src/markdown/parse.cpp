@@ -9,6 +9,11 @@ namespace velmark {
 bool DocumentLines::next(MdLine& md_line) {
   std::string_view line;
   while (source_.next(line)) {
+    if (line.empty() && !in_fence_) {
+      // A blank line, the most common of all: a Paragraph with no spans.
+      md_line.value = MdLine::Normal{SpanLine{LineKind::paragraph(), {}}};
+      return true;
+    }
     md_line = in_fence_ ? code_line(line) : classify_line(line);
     if (!std::holds_alternative<MdLine::CodeFence>(md_line.value)) return true;
     in_fence_ = !in_fence_;  // fence lines never reach the document

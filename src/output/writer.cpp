@@ -344,6 +344,12 @@ class Writer {
 
   void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
     const LineStyle& style = line_style(style_set_, span_line.kind);
+    // A blank line, the most common line of all, writes nothing unless its style
+    // would move it.
+    if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
+        (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
+      return;
+    }
     const auto [outer_left, inner_left, inner_right] = span_line_fills(style, span_line, render_width);
     if (outer_left != 0) put_fill(out_, styles_.blank(), outer_left);
     if (inner_left != 0) put_fill(out_, styles_.line(style), inner_left);
