@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # run.sh COMMIT SECONDS [JOBS]: fuzzes the conversion of the work tree against the
-# one of COMMIT (a commit with the style library, src/style), as a differential oracle. The work tree's libraries come from
-# build-fuzz (configured as fuzz/CMakeLists.txt says); COMMIT's render path is
-# compiled here with its namespace renamed. Findings go to build-oracle/findings
-# (ORACLE_DIR, if set, instead of build-oracle).
+# one of COMMIT (a commit with the style library, src/style), as a differential
+# oracle. The work tree's libraries come from build-fuzz (configured as
+# fuzz/CMakeLists.txt says); COMMIT's render path is compiled here with its
+# namespace renamed. Findings go to build-oracle/findings (ORACLE_DIR, if set,
+# instead of build-oracle).
 set -euo pipefail
 commit=${1:?usage: run.sh COMMIT SECONDS [JOBS]}
 seconds=${2:?usage: run.sh COMMIT SECONDS [JOBS]}
