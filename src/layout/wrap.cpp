@@ -1,13 +1,12 @@
 #include "layout/wrap.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "layout/display_width.h"
+#include "text/bytes.h"
 #include "text/utf8.h"
 
 namespace velmark {
@@ -39,23 +38,13 @@ bool is_visible_ascii(char byte, bool code) {
 
 // The end of the run of visible ASCII (see is_visible_ascii) that starts at `pos`,
 // at most `end`. Eight bytes are looked at a time: a byte is visible when it lies
-// above the blank (or is the blank, inside code) and below DEL, and not above 0x7F.
+// above the blank (or is the blank, inside code) and below DEL.
 std::size_t visible_ascii_run_end(std::string_view text, std::size_t pos, std::size_t end, bool code) {
-  constexpr std::uint64_t EACH_BYTE = 0x0101010101010101u;
-  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
-  // Bytes below `lowest` are marked by (x - lowest) borrowing into bit 7, bytes of
-  // 0x7F and above by (x + 1) reaching it; both tests are exact for bytes below 0x80.
-  const std::uint64_t lowest = EACH_BYTE * (code ? 0x20 : 0x21);
-  while (end - pos >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    const std::uint64_t invisible = (word | ((word - lowest) & ~word) | (word + EACH_BYTE)) & HIGH_BITS;
-    if (invisible != 0) {
-      // Little-endian: the lowest marked byte is the first invisible one. Marks above
-      // it may be false (a borrow runs upwards) but do not matter.
-      return pos + static_cast<std::size_t>(std::countr_zero(invisible)) / 8;
-    }
-    pos += 8;
+  const unsigned char lowest = code ? 0x20 : 0x21;
+  while (end - pos >= bytes::WORD_SIZE) {
+    const std::uint64_t invisible = bytes::outside_ascii_bits(bytes::load_word(text.data() + pos), lowest);
+    if (invisible != 0) return pos + bytes::first_marked(invisible);
+    pos += bytes::WORD_SIZE;
   }
   while (pos < end && is_visible_ascii(text[pos], code)) ++pos;
   return pos;

@@ -1,25 +1,19 @@
 #include "markdown/simplify.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "text/bytes.h"
 
 namespace velmark {
 
 namespace {
 
-constexpr std::uint64_t EACH_BYTE = 0x0101010101010101u;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
-
-// Nonzero exactly when some byte of `word` is zero.
-constexpr std::uint64_t zero_byte_bits(std::uint64_t word) { return (word - EACH_BYTE) & ~word & HIGH_BITS; }
-
 // The position of the first "[" or "]" at or after `pos`, or text.size(). Eight
 // bytes are looked at a time; nearly all of a README holds neither.
 std::size_t find_bracket(std::string_view text, std::size_t pos) {
-  for (; pos + 8 <= text.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    if ((zero_byte_bits(word ^ (EACH_BYTE * '[')) | zero_byte_bits(word ^ (EACH_BYTE * ']'))) != 0) break;
+  for (; pos + bytes::WORD_SIZE <= text.size(); pos += bytes::WORD_SIZE) {
+    const std::uint64_t word = bytes::load_word(text.data() + pos);
+    if ((bytes::equal_bits(word, '[') | bytes::equal_bits(word, ']')) != 0) break;
   }
   for (; pos < text.size(); ++pos) {
     if (text[pos] == '[' || text[pos] == ']') return pos;
@@ -30,11 +24,9 @@ std::size_t find_bracket(std::string_view text, std::size_t pos) {
 // Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
 bool needs_simplifying(std::string_view line) {
   std::size_t pos = 0;
-  for (; pos + 8 <= line.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + pos, sizeof word);
-    if ((zero_byte_bits(word ^ (EACH_BYTE * '<')) | zero_byte_bits(word ^ (EACH_BYTE * '[')) |
-         zero_byte_bits(word ^ (EACH_BYTE * ']'))) != 0) {
+  for (; pos + bytes::WORD_SIZE <= line.size(); pos += bytes::WORD_SIZE) {
+    const std::uint64_t word = bytes::load_word(line.data() + pos);
+    if ((bytes::equal_bits(word, '<') | bytes::equal_bits(word, '[') | bytes::equal_bits(word, ']')) != 0) {
       return true;
     }
   }

@@ -14,12 +14,10 @@ bool is_c1_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0x9
 std::size_t find_terminal_control(std::string_view text) {
   const auto candidate = [&](std::size_t at) { return may_begin_terminal_control(static_cast<unsigned char>(text[at])); };
   std::size_t pos = 0;
-  for (; text.size() - pos >= 8; pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    if (!word_may_hold_terminal_controls(word)) continue;
+  for (; text.size() - pos >= bytes::WORD_SIZE; pos += bytes::WORD_SIZE) {
+    if (!word_may_hold_terminal_controls(bytes::load_word(text.data() + pos))) continue;
     // A tab also marks its word; the search goes on past it.
-    for (std::size_t at = pos; at < pos + 8; ++at) {
+    for (std::size_t at = pos; at < pos + bytes::WORD_SIZE; ++at) {
       if (candidate(at)) return at;
     }
   }

@@ -11,9 +11,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "text/bytes.h"
 
 namespace velmark {
 
@@ -30,12 +31,7 @@ constexpr bool may_begin_terminal_control(unsigned char byte) {
 // Whether one of the eight bytes of `word` may begin a terminal control, or is a
 // tab (which the word test cannot tell from the other C0 controls).
 [[nodiscard]] constexpr bool word_may_hold_terminal_controls(std::uint64_t word) {
-  constexpr std::uint64_t ONES = 0x0101010101010101u;
-  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-  // Nonzero exactly when some byte of `w` is below n (n at most 0x80).
-  const auto has_byte_below = [](std::uint64_t w, std::uint64_t n) { return ((w - ONES * n) & ~w & HIGHS) != 0; };
-  return has_byte_below(word, 0x20) || has_byte_below(word ^ (ONES * 0x7F), 1) ||
-         has_byte_below(word ^ (ONES * 0xC2), 1);
+  return (bytes::below_bits(word, 0x20) | bytes::equal_bits(word, 0x7F) | bytes::equal_bits(word, 0xC2)) != 0;
 }
 
 // The position of the first byte of `text` that may begin a terminal control, or

@@ -33,6 +33,12 @@ constexpr std::uint64_t non_ascii_bits(std::uint64_t word) { return word & HIGH_
 // byte may also mark a 0x01 byte right above it, so only the first mark is sure.
 constexpr std::uint64_t zero_bits(std::uint64_t word) { return (word - EACH_BYTE) & ~word & HIGH_BITS; }
 
+// ASCII bytes below `n`, which must lie in 0x01..0x80. Exact for the lowest mark,
+// as zero_bits is: only a marked byte borrows from the byte above it.
+constexpr std::uint64_t below_bits(std::uint64_t word, unsigned char n) {
+  return (word - EACH_BYTE * n) & ~word & HIGH_BITS;
+}
+
 // Bytes equal to `byte`; the same exactness as zero_bits.
 constexpr std::uint64_t equal_bits(std::uint64_t word, unsigned char byte) {
   return zero_bits(word ^ (EACH_BYTE * byte));

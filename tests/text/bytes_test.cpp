@@ -61,6 +61,13 @@ TEST(Bytes, EqualToAByte) {
   }
 }
 
+TEST(Bytes, BelowAnAsciiByte) {
+  for (const unsigned char n : {0x01, 0x20, 0x80}) {
+    expect_first_mark_exact([&](std::uint64_t word) { return below_bits(word, n); },
+                            [&](unsigned char b) { return b < n; }, 0xFF);
+  }
+}
+
 TEST(Bytes, OutsideAnAsciiRange) {
   for (const unsigned char low : {0x01, 0x20, 0x21, 0x7F}) {
     expect_first_mark_exact([&](std::uint64_t word) { return outside_ascii_bits(word, low); },
