@@ -375,15 +375,6 @@ class Writer {
   }
 
   void span(std::size_t style_index, const LineStyle& style, const Span& span) {
-    if (!style_set_.glyph_replacements.empty()) {
-      const auto replacement = style_set_.glyph_replacements.find(span);
-      if (replacement != style_set_.glyph_replacements.end()) {
-        scratch_.clear();
-        write_styled_piece(scratch_, repeat_glyph(replacement->second, 1));
-        out_.put(scratch_);
-        return;
-      }
-    }
     put_text_piece(out_, styles_.span(style_index, style, span), span.text);
   }
 
@@ -420,7 +411,6 @@ class Writer {
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
   Output out_;
-  std::string scratch_;
 };
 
 }  // namespace

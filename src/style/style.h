@@ -4,14 +4,14 @@
 // render builds one per document (default_style_set, then the program's overrides)
 // and never changes it afterwards; layout carries a pointer to it and the line
 // writer reads it. Sets are plain values and are never shared between documents.
+//
+// Every span is written as its own text. (There is no table of spans to draw as a
+// glyph instead: the program would never fill it, and a glyph of another width
+// than the span's text would undo the widths layout measured.)
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <map>
-#include <string>
-#include <string_view>
-#include <tuple>
 
 #include "markdown/document.h"
 #include "style/text_style.h"
@@ -48,34 +48,6 @@ struct HeaderStyles {
   friend bool operator==(const HeaderStyles&, const HeaderStyles&) = default;
 };
 
-// A span's text and flags, the key under which a span may be drawn as a glyph.
-struct GlyphKey {
-  std::string text;
-  bool bold = false;
-  bool italic = false;
-  bool code = false;
-  bool strikeout = false;
-
-  friend bool operator==(const GlyphKey&, const GlyphKey&) = default;
-};
-
-// Orders keys and lets a Span be looked up without building a key from it.
-struct GlyphKeyLess {
-  using is_transparent = void;
-  using Tied = std::tuple<std::string_view, bool, bool, bool, bool>;
-
-  template <typename T>
-  static Tied tie(const T& key) {
-    return {key.text, key.bold, key.italic, key.code, key.strikeout};
-  }
-
-  bool operator()(const GlyphKey& a, const GlyphKey& b) const { return tie(a) < tie(b); }
-  bool operator()(const GlyphKey& a, const Span& b) const { return tie(a) < tie(b); }
-  bool operator()(const Span& a, const GlyphKey& b) const { return tie(a) < tie(b); }
-};
-
-using GlyphReplacements = std::map<GlyphKey, StyledGlyph, GlyphKeyLess>;
-
 struct StyleSet {
   LineStyle paragraph;
   LineStyle code_block;
@@ -89,8 +61,6 @@ struct StyleSet {
   StyledGlyph bullet;
   StyledGlyph quote_mark;
   StyledGlyph horizontal_rule;
-  // Spans drawn as a glyph instead of their text. The program adds no entry.
-  GlyphReplacements glyph_replacements;
 
   friend bool operator==(const StyleSet&, const StyleSet&) = default;
 };

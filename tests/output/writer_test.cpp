@@ -138,14 +138,6 @@ TEST_F(Writer, SpanStyleTable) {
             (TextStyle{TermColor::Cyan, std::nullopt, {TextAttribute::Bold, TextAttribute::Underlined}}));
 }
 
-TEST_F(Writer, GlyphReplacementDrawsTheGlyphForAMatchingSpanOnly) {
-  style_set.glyph_replacements[GlyphKey{"[x]", false, false, true, false}] =
-      StyledGlyph{U'\u2611', {TermColor::Green, std::nullopt, {}}};
-  const LaidOutSpanLine line =
-      line_of(LineKind::paragraph(), {Span{"[x]", false, false, true}, plain("[x]")});
-  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;10m\u2611ESC[39mESC[38;5;12m[x]ESC[39m"));
-}
-
 TEST_F(Writer, HorizontalRuleIsRenderWidthLong) {
   std::string fifty;
   for (int i = 0; i < 50; ++i) fifty += "\u2015";
