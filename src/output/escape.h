@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "output/utf8_char.h"
 #include "style/text_style.h"
+#include "text/utf8.h"
 
 namespace velmark {
 

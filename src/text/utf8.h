@@ -1,5 +1,5 @@
-// UTF-8: decoding one character, checking a whole text, and the Unicode
-// White_Space property.
+// UTF-8: decoding and encoding one character, checking a whole text, and the
+// Unicode White_Space property.
 //
 // Decoding never reads past the end of its input and accepts any bytes: an invalid
 // or truncated sequence decodes as U+FFFD and consumes one byte, so callers can walk
@@ -7,7 +7,9 @@
 // how callers tell the two apart.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace velmark {
@@ -49,6 +51,38 @@ constexpr DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
 // Whether the sequence decoded at some position was invalid (as opposed to a real
 // U+FFFD, which takes three bytes).
 constexpr bool is_invalid(DecodedChar c) { return c.value == U'\uFFFD' && c.length == 1; }
+
+// One code point as its UTF-8 bytes, held inline so that glyphs can be written
+// without a heap string.
+struct Utf8Char {
+  std::array<char, 4> bytes{};
+  std::uint8_t length = 0;
+
+  constexpr std::string_view view() const { return {bytes.data(), length}; }
+};
+
+// Code points above U+10FFFF and surrogates are not scalar values; they encode as
+// U+FFFD so that the output stays valid UTF-8.
+constexpr Utf8Char encode_utf8(char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  Utf8Char out;
+  auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  if (c < 0x80) {
+    out.bytes = {byte(c)};
+    out.length = 1;
+  } else if (c < 0x800) {
+    out.bytes = {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+    out.length = 2;
+  } else if (c < 0x10000) {
+    out.bytes = {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+    out.length = 3;
+  } else {
+    out.bytes = {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+                 byte(0x80 | (c & 0x3F))};
+    out.length = 4;
+  }
+  return out;
+}
 
 // Whether all of `text` is well-formed UTF-8.
 [[nodiscard]] bool is_well_formed_utf8(std::string_view text);

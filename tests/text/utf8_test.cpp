@@ -2,7 +2,8 @@
 // against every second byte, and each continuation class in the later places,
 // against the table of well-formed sequences in the Unicode standard (3.9, table
 // 3-7). Buffers are allocated to the exact length, so a read past the end is
-// caught by AddressSanitizer.
+// caught by AddressSanitizer. Encoding is checked for every value against the bit
+// layout the decoding checks start from.
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,15 @@ TEST(DecodeUtf8, EveryScalarValueDecodesToItself) {
     ASSERT_EQ(decoded.value, c);
     ASSERT_EQ(decoded.length, bytes.size()) << std::hex << static_cast<std::uint32_t>(c);
   }
+}
+
+TEST(EncodeUtf8, EveryScalarValueAsItsBytesAndTheRestAsTheReplacementCharacter) {
+  for (char32_t c = 0; c <= 0x10FFFF + 2; ++c) {
+    const bool scalar = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    ASSERT_EQ(encode_utf8(c).view(), encoded(scalar ? c : U'\uFFFD'))
+        << std::hex << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(encode_utf8(0xFFFFFFFF).view(), "\uFFFD");
 }
 
 TEST(DecodeUtf8, EveryByteClassAgainstTheTableOfWellFormedSequences) {
