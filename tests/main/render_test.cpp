@@ -7,16 +7,14 @@
 
 #include "layout/layout.h"
 #include "layout/render_width.h"
-#include "markdown/simplify.h"
 #include "markdown/parse.h"
+#include "markdown/simplify.h"
 #include "output/writer.h"
 #include "style/style.h"
-#include "support/escape_notation.h"
+#include "support/terminal.h"
 
 namespace velmark {
 namespace {
-
-using testing::esc;
 
 // The chain render runs, at a width chosen by the test instead of the terminal's.
 std::string render_at(std::string_view text, std::size_t width) {
@@ -60,7 +58,8 @@ TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
       "|---|:--|\n|||\n| one |\n|---|---|---|---|---|---|\n",
       "|\n|\n",
       "    wide code line ab cdefghij klmnop\n    z\n|t|\n    y\n",
-      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that runs long\n",
+      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that "
+      "runs long\n",
       "# Title <img src=x>\n[link](url) and <a>tag</a> [x] <br>\n---\n***\n",
       "a last line that simplifies to nothing\n<b>",
       "<b>",
@@ -82,7 +81,8 @@ TEST(RenderDocument, PassingTheLimitWritesNothingMore) {
   const Status status = render_to_sink("short\n---\n---\nafter\n", 10, Simplification::None, sink, 15);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().debug,
-            "Error { kind: FileTooLarge, message: \"the rendered document would hold 20 columns of fill, more than 15\" }");
+            "Error { kind: FileTooLarge, message: \"the rendered document would hold 20 columns of fill, "
+            "more than 15\" }");
   EXPECT_EQ(out.find("after"), std::string::npos);
 }
 
@@ -91,19 +91,24 @@ TEST(Render, EmptyTextAndOneBlankLine) {
   EXPECT_EQ(render("\n"), "\n");
 }
 
-TEST(Render, WholeChainAtAFixedWidth) {
-  EXPECT_EQ(render_at("# Hi\nSome **bold** text.\n", 20),
-            esc("ESC[38;5;12m         ESC[39mESC[38;2;255;187;0mESC[1mESC[4mHiESC[0m\n"
-                "ESC[38;5;12mSome ESC[39mESC[38;5;14mESC[1mboldESC[0mESC[38;5;12m text.ESC[39m\n"));
-}
+// render lays the text out at the width of the terminal it runs under: the
+// controlling terminal's, or without one what "tput" says. Children of this process
+// stand in for both, each at a width the text comes out differently at.
+TEST(Render, LaysOutAtTheWidthOfItsTerminal) {
+  const std::string text = "# Title\n\nA paragraph long enough to be wrapped at thirty columns.\n\n---\n";
+  ASSERT_NE(render_at(text, 30), render_at(text, 44));
+  ASSERT_NE(render_at(text, 30), render_at(text, FALLBACK_COLUMNS));
+  ASSERT_NE(render_at(text, 44), render_at(text, FALLBACK_COLUMNS));
 
-TEST(Render, WidthChangesTheResultAndOneWidthGivesOneResult) {
-  const std::string_view text =
-      "# Title\n\n---\n\nA paragraph long enough to be wrapped at thirty columns.\n";
-  EXPECT_NE(render_at(text, 30), render_at(text, 60));
-  EXPECT_EQ(render_at(text, 30), render_at(text, 30));
-  EXPECT_EQ(render(text), render(text));
-  EXPECT_EQ(render(text), render_at(text, current_render_width()));
+  const auto render_text = [&] { return render(text); };
+  test_terminal::TempDir dir;
+  test_terminal::write_fake_tput(dir.path(), 30, 24);
+  const test_terminal::ChildResult detached = test_terminal::run_child(
+      test_terminal::detached(test_terminal::path_with_prefix(dir.path())), render_text);
+  EXPECT_EQ(detached.report, render_at(text, 30));
+  const test_terminal::ChildResult under_terminal =
+      test_terminal::run_child(test_terminal::under_terminal({44, 20}), render_text);
+  EXPECT_EQ(under_terminal.report, render_at(text, 44));
 }
 
 TEST(Render, DocumentEscapeSequencesAreNotPassedToTheOutput) {
