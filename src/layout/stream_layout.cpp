@@ -56,17 +56,25 @@ class StreamLayout {
     if (!stopped_ && !sink_.take(line)) stopped_ = true;
   }
 
-  // A Normal line, wrapped where it is too wide.
+  // A Normal line, wrapped where it is too wide. The pieces are made one at a time
+  // in one reused line and handed on as they come.
   void emit_span_line(LaidOutSpanLine&& line) {
     if (render_width_ >= MIN_WRAP_WIDTH && line.visible_width > render_width_) {
-      WrapResult result = wrap_span_line(line, render_width_);
-      if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&result)) {
-        for (LaidOutSpanLine& piece : *pieces) emit(LaidOutLine{std::move(piece)});
-        return;
-      }
+      wrap_span_line(line, render_width_, std::get<LaidOutSpanLine>(piece_line_.value), pieces_);
+      return;
     }
     emit(LaidOutLine{std::move(line)});
   }
+
+  // Hands each wrapped piece, built in piece_line_, on to the sink.
+  class Pieces final : public PieceSink {
+   public:
+    explicit Pieces(StreamLayout& layout) : layout_(layout) {}
+    void take(const LaidOutSpanLine& /*piece*/) override { layout_.emit(layout_.piece_line_); }
+
+   private:
+    StreamLayout& layout_;
+  };
 
   void single_line() {
     std::visit(
@@ -196,8 +204,9 @@ class StreamLayout {
     const std::size_t n = widths_.size();
     // Cells past the last column are dropped unmeasured.
     std::vector<SpanLine>& cells = source_row.cells.cells;
-    LaidOutTableRow row;
-    row.cells.reserve(n);
+    // The row and its continuation rows are made in one reused row.
+    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
+    row.cells.clear();
     for (std::size_t i = 0; i < std::min(n, cells.size()); ++i) row.cells.push_back(to_laid_out(std::move(cells[i])));
     row.cells.resize(n, empty_cell());
     extra_.resize(n);
@@ -216,15 +225,14 @@ class StreamLayout {
       }
       justify(cell, i);
     }
-    emit(LaidOutLine{std::move(row)});
+    emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
-      LaidOutTableRow continuation;
-      continuation.cells.reserve(n);
+      row.cells.clear();
       for (std::size_t i = 0; i < n; ++i) {
-        continuation.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
-        justify(continuation.cells.back(), i);
+        row.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
+        justify(row.cells.back(), i);
       }
-      emit(LaidOutLine{std::move(continuation)});
+      emit(row_line_);
     }
   }
 
@@ -233,6 +241,9 @@ class StreamLayout {
   LaidOutLineSink& sink_;
   bool stopped_ = false;
   MdLine line_;
+  LaidOutLine piece_line_{LaidOutSpanLine{}};
+  LaidOutLine row_line_{LaidOutTableRow{}};
+  Pieces pieces_{*this};
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;

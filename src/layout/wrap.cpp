@@ -109,8 +109,8 @@ bool is_all_white_space(std::string_view text) {
 
 // The shortcut for «name» + «description» lines: two whole spans, or three when the
 // middle one is only white space (it is dropped). Taken only when both ends fit.
-bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width,
-                        std::vector<LaidOutSpanLine>& pieces) {
+bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                        PieceSink& sink) {
   const std::vector<Span>& spans = line.spans;
   const bool two_part = spans.size() == 2 || (spans.size() == 3 && is_all_white_space(spans[1].text));
   if (!two_part) return false;
@@ -118,18 +118,27 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width,
   if (first_width > width) return false;
   const std::size_t last_width = follow_prefix(line.kind) + display_width(spans.back().text);
   if (last_width > width) return false;
-  pieces.push_back({{spans.front()}, line.kind, line.justification, first_width});
-  pieces.push_back({{spans.back()}, continuation_kind(line.kind), line.justification, last_width});
+  piece.spans.assign(1, spans.front());
+  piece.kind = line.kind;
+  piece.justification = line.justification;
+  piece.visible_width = first_width;
+  sink.take(piece);
+  piece.spans.assign(1, spans.back());
+  piece.kind = continuation_kind(line.kind);
+  piece.visible_width = last_width;
+  sink.take(piece);
   return true;
 }
 
-inline void append_token(std::vector<Span>& spans, LaidOutSpanLine& piece, const Span& span,
-                         const WrapToken& token) {
-  Span part = span;
-  part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
-  spans.push_back(part);
-  piece.visible_width += token.width;
-}
+// Collects the pieces into a list.
+class PieceList final : public PieceSink {
+ public:
+  explicit PieceList(std::vector<LaidOutSpanLine>& pieces) : pieces_(pieces) {}
+  void take(const LaidOutSpanLine& piece) override { pieces_.push_back(piece); }
+
+ private:
+  std::vector<LaidOutSpanLine>& pieces_;
+};
 
 }  // namespace
 
@@ -141,47 +150,51 @@ std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max
 
 WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   if (width < MIN_WRAP_WIDTH) return WidthTooSmall{width};
-
   std::vector<LaidOutSpanLine> pieces;
   // A piece past the first is nearly always filled to more than half the room, so
   // this is room for every piece of a usual line; the list rarely grows.
   pieces.reserve(2 * line.visible_width / width + 2);
-  if (try_two_part_split(line, width, pieces)) return pieces;
+  LaidOutSpanLine piece;
+  PieceList list(pieces);
+  wrap_span_line(line, width, piece, list);
+  return pieces;
+}
+
+void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink) {
+  if (try_two_part_split(line, width, piece, sink)) return;
 
   const std::size_t first = prefix_width(line.kind);
   const std::size_t max_token_width = first > width ? NO_TOKEN_LIMIT : width - first;
   const LineKind follow_kind = continuation_kind(line.kind);
   const std::size_t follow = follow_prefix(line.kind);
 
-  // The current piece's spans gather in one reused buffer, so that each piece
-  // allocates its span list once, at its exact size.
-  // A piece holds at most about one token per column; the buffer starts at room for
-  // the usual piece, so that it rarely grows.
-  constexpr std::size_t USUAL_PIECE_TOKENS = 64;
-  std::vector<Span> spans;
-  spans.reserve(std::min(width, USUAL_PIECE_TOKENS));
-  LaidOutSpanLine current{{}, line.kind, line.justification, first};
-  const auto close_piece = [&] {
-    current.spans.assign(spans.begin(), spans.end());
-    spans.clear();
-    pieces.push_back(std::move(current));
+  piece.spans.clear();
+  piece.kind = line.kind;
+  piece.justification = line.justification;
+  piece.visible_width = first;
+  const auto append = [&](const Span& span, const WrapToken& token) {
+    Span part = span;
+    part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
+    piece.spans.push_back(part);
+    piece.visible_width += token.width;
   };
   // Inlined: it runs once per word and per blank, and as a call it cost as much
   // again in saved registers as its own work.
   for_each_token(line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
     const Span& span = line.spans[token.span];
-    if (current.visible_width + token.width <= width) {
-      append_token(spans, current, span, token);
+    if (piece.visible_width + token.width <= width) {
+      append(span, token);
     } else if (!token.blank) {
       // The token that overflows opens the next piece whatever its width; a blank
       // one that overflows is the break itself and is dropped.
-      close_piece();
-      current = LaidOutSpanLine{{}, follow_kind, line.justification, follow};
-      append_token(spans, current, span, token);
+      sink.take(piece);
+      piece.spans.clear();
+      piece.kind = follow_kind;
+      piece.visible_width = follow;
+      append(span, token);
     }
   });
-  close_piece();
-  return pieces;
+  sink.take(piece);
 }
 
 }  // namespace velmark

@@ -62,6 +62,19 @@ constexpr LineKind continuation_kind(LineKind kind) {
 // wider than `width`.
 [[nodiscard]] WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width);
 
+// Where the pieces of a wrapped line go, one at a time.
+class PieceSink {
+ public:
+  virtual ~PieceSink() = default;
+  // The piece is valid only for the call.
+  virtual void take(const LaidOutSpanLine& piece) = 0;
+};
+
+// wrap_span_line for a width of at least MIN_WRAP_WIDTH, handing each piece to
+// `sink` as it is made. Every piece is built in `piece`, whose span list is reused,
+// so a line is wrapped without allocating once that list has grown.
+void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink);
+
 // Cuts `spans` into runs of at most `max_width` columns (a single wider character
 // forms a run of its own). Runs never cross a span end and never mix blank and
 // non-blank characters.
