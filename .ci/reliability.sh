@@ -51,7 +51,7 @@ echo "== batch tests under ThreadSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMARK_TSAN=ON -DVELMARK_WERROR=ON
 targets=(velmark)
-for source in tests/main/*_test.cpp tests/reliability/*_test.cpp; do
+for source in tests/system/*_test.cpp tests/main/*_test.cpp tests/reliability/*_test.cpp; do
   dir=$(basename "$(dirname "$source")")
   targets+=("${dir}_$(basename "$source" .cpp)")
 done

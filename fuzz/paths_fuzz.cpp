@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "main/output_name.h"
-#include "main/path_names.h"
 #include "output_checks.h"
+#include "system/path_names.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cli/args.h"
-#include "main/cpu_count.h"
 #include "main/descriptor_budget.h"
-#include "main/fatal.h"
-#include "main/file_system.h"
 #include "main/output_name.h"
 #include "main/pipeline.h"
 #include "main/thread_pool.h"
 #include "main/walk.h"
+#include "system/cpu_count.h"
+#include "system/fatal.h"
+#include "system/file_system.h"
 #include "text/printable.h"
 
 namespace velmark {

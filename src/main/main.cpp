@@ -1,7 +1,9 @@
+#include "layout/render_width.h"
 #include "main/batch.h"
-#include "main/start_up.h"
+#include "system/start_up.h"
 
 int main(int argc, char** argv) {
-  velmark::prepare_process();
+  // A run ended by a signal kills its width queries' "tput" groups too.
+  velmark::prepare_process(velmark::kill_width_queries);
   return velmark::run_batch(argc, argv);
 }

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "main/path_names.h"
+#include "system/path_names.h"
 
 namespace velmark {
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "main/fatal.h"
-#include "main/file_system.h"
-#include "main/output_file.h"
 #include "main/output_name.h"
 #include "main/render.h"
+#include "system/fatal.h"
+#include "system/file_system.h"
+#include "system/output_file.h"
 
 namespace velmark {
 

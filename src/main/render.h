@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/error.h"
 #include "output/writer.h"
+#include "system/error.h"
 
 namespace velmark {
 

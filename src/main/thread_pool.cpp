@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "main/fatal.h"
+#include "system/fatal.h"
 
 namespace velmark {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/error.h"
+#include "system/error.h"
 
 namespace velmark {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "main/path_names.h"
+#include "system/path_names.h"
 
 namespace velmark {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "main/error.h"
+#include "system/error.h"
 
 namespace velmark {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "main/batch.h"
-#include "main/fatal.h"
 #include "main/thread_pool.h"
 #include "support/captured_stderr.h"
 #include "support/sanitizers.h"
 #include "support/velmark_run.h"
+#include "system/fatal.h"
 
 namespace {
 // While set, every allocation of the thread fails as if memory had run out.

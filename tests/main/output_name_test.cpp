@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/path_names.h"
+#include "system/path_names.h"
 
 namespace velmark {
 namespace {

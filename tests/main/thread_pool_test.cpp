@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/fatal.h"
+#include "system/fatal.h"
 
 namespace velmark {
 namespace {

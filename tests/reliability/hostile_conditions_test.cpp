@@ -17,9 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "main/cpu_count.h"
 #include "reliability/fault_helpers.h"
 #include "support/sanitizers.h"
+#include "system/cpu_count.h"
 
 namespace velmark::testing {
 namespace {

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/error.h"
+#include "system/error.h"
 
 namespace velmark {
 

@@ -1,4 +1,4 @@
-#include "main/fatal.h"
+#include "system/fatal.h"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "main/temp_files.h"
+#include "system/temp_files.h"
 #include "text/printable.h"
 
 namespace velmark {

@@ -1,4 +1,4 @@
-#include "main/error.h"
+#include "system/error.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "main/output_file.h"
+#include "system/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <random>
 #include <utility>
 
-#include "main/path_names.h"
-#include "main/temp_files.h"
+#include "system/path_names.h"
+#include "system/temp_files.h"
 
 namespace velmark {
 

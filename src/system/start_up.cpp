@@ -1,4 +1,4 @@
-#include "main/start_up.h"
+#include "system/start_up.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "main/fatal.h"
-#include "main/temp_files.h"
+#include "system/fatal.h"
+#include "system/temp_files.h"
 
 namespace velmark {
 
@@ -35,13 +35,13 @@ void ignore(int signal_number) {
 
 }  // namespace
 
-void prepare_process() {
+void prepare_process(StopChildren stop_children) {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (is_closed(fd)) fill_descriptor(fd);
   }
   ignore(SIGPIPE);
   ignore(SIGXFSZ);
-  install_cleanup_handlers();
+  install_cleanup_handlers(stop_children);
   prepare_reports();
 }
 

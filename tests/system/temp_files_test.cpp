@@ -1,4 +1,4 @@
-#include "main/temp_files.h"
+#include "system/temp_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "main/output_file.h"
 #include "support/velmark_run.h"
+#include "system/output_file.h"
 
 namespace velmark {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/cpu_count.h"
+#include "system/cpu_count.h"
 
 #include <sched.h>
 #include <unistd.h>

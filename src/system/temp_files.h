@@ -18,9 +18,16 @@ namespace velmark {
 inline constexpr int CLEANUP_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM,
                                           SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU};
 
-// Catches each of CLEANUP_SIGNALS that the process did not inherit as ignored. Call
-// once at start-up, before any other thread exists.
-void install_cleanup_handlers();
+// What the handler does first, before its sweep: the run's way of stopping the
+// child processes it may have started (the width queries' "tput"). It must be
+// async-signal-safe. This library knows nothing of those children, so the run
+// hands the action in.
+using StopChildren = void (*)() noexcept;
+
+// Catches each of CLEANUP_SIGNALS that the process did not inherit as ignored; the
+// handler runs `stop_children` (when given), removes the pending files and ends
+// the process by the signal. Call once at start-up, before any other thread exists.
+void install_cleanup_handlers(StopChildren stop_children = nullptr);
 
 // Whether the process is being ended by one of CLEANUP_SIGNALS. Failures seen then
 // are the handler's doing (a temporary file it removed) and are not reported.

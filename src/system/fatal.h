@@ -24,8 +24,8 @@
 #include <string_view>
 #include <utility>
 
-#include "main/error.h"
-#include "main/source_location.h"
+#include "system/error.h"
+#include "system/source_location.h"
 
 namespace velmark {
 

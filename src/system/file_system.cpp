@@ -1,4 +1,4 @@
-#include "main/file_system.h"
+#include "system/file_system.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "main/path_names.h"
-#include "main/output_file.h"
+#include "system/output_file.h"
+#include "system/path_names.h"
 #include "text/utf8.h"
 
 namespace velmark {

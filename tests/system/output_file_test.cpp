@@ -1,4 +1,4 @@
-#include "main/output_file.h"
+#include "system/output_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "main/temp_files.h"
+#include "system/temp_files.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-
-#include "layout/render_width.h"
 
 namespace velmark {
 
@@ -40,10 +38,13 @@ std::atomic<bool> ending{false};
 std::atomic<int> creating{0};
 constexpr int MAX_CREATION_WAITS = 1000;  // of 1 ms each
 
+std::atomic<StopChildren> stop_children_on_ending{nullptr};
+static_assert(std::atomic<StopChildren>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
 void remove_pending_and_die(int signal_number) {
   // `ending` first: a task whose width query is killed next must not report that.
   ending.store(true);
-  kill_width_queries();
+  if (const StopChildren stop_children = stop_children_on_ending.load()) stop_children();
   for (int waited = 0; creating.load() > 0 && waited < MAX_CREATION_WAITS; ++waited) {
     const timespec pause{0, 1'000'000};
     ::nanosleep(&pause, nullptr);
@@ -75,7 +76,8 @@ std::size_t claim_slot(const std::string& path) {
 
 }  // namespace
 
-void install_cleanup_handlers() {
+void install_cleanup_handlers(StopChildren stop_children) {
+  stop_children_on_ending.store(stop_children);
   for (const int signal_number : CLEANUP_SIGNALS) {
     struct sigaction current {};
     // A signal the process was started with ignored (nohup, a shell's `trap '' …`) stays ignored.

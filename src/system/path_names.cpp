@@ -1,4 +1,4 @@
-#include "main/path_names.h"
+#include "system/path_names.h"
 
 #include <algorithm>
 #include <vector>

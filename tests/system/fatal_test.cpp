@@ -1,4 +1,4 @@
-#include "main/fatal.h"
+#include "system/fatal.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@ using testing::captured_stderr;
 
 TEST(Fatal, HeadingNamesThreadAndProjectRelativeLocation) {
   const SourceLocation here = SourceLocation::current();
-  EXPECT_EQ(std::string(here.file_name()), "tests/main/fatal_test.cpp");
+  EXPECT_EQ(std::string(here.file_name()), "tests/system/fatal_test.cpp");
   EXPECT_EQ(report_heading("main", here),
-            "thread 'main' failed at tests/main/fatal_test.cpp:" + std::to_string(here.line()) + ":" +
+            "thread 'main' failed at tests/system/fatal_test.cpp:" + std::to_string(here.line()) + ":" +
                 std::to_string(here.column()) + ":");
 }
 
@@ -35,7 +35,7 @@ TEST(Fatal, ReportsInThreeParts) {
     EXPECT_EQ(must(std::optional<int>(7)), 7);
     EXPECT_EQ(must(Result<int>(8), "unused"), 8);
   });
-  const std::string heading = "thread 'main' failed at tests/main/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
+  const std::string heading = "thread 'main' failed at tests/system/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
   // The note line comes with the first report of the process only.
   EXPECT_THAT(
       err,
@@ -58,7 +58,7 @@ TEST(Fatal, ReportNamesItsReadmeAfterTheMessage) {
     }
     report_fatal("third", SourceLocation::current());
   });
-  const std::string heading = "thread 'main' failed at tests/main/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
+  const std::string heading = "thread 'main' failed at tests/system/fatal_test\\.cpp:[0-9]+:[0-9]+:\n";
   EXPECT_THAT(err, MatchesRegex(heading + "first\nREADME: in/x\\\\x1b/README\\.md\n(note: .*\n)?" + heading +
                                 "second\nPath: in/locked\n" + heading + "third\n"));
 }

@@ -1,4 +1,4 @@
-#include "main/file_system.h"
+#include "system/file_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
