@@ -5,8 +5,10 @@
 // as rectangles, styles as SGR escape sequences, one line feed after every output
 // line; the same bytes the velmark program writes for that text at that width. The
 // library never asks the terminal for its size and never starts a program: the width
-// is always the caller's. Calls share no state and take no lock, so any number may
-// run at once on different threads. No exception leaves a call; failures are values:
+// is always the caller's. The text is read a line at a time and written through one
+// fixed buffer, so a render to a sink holds no copy of the text and no whole output.
+// Calls share no state and take no lock, so any number may run at once on different
+// threads. No exception leaves a call; failures are values:
 // a text that is not valid UTF-8 is refused before the first byte reaches a sink,
 // a document for which the fills, prefixes, borders and rules added beside its
 // text would pass 256 Mi columns (268,435,456) fails with FileTooLarge, and
@@ -42,9 +44,9 @@ VELMARK_API const char* version() noexcept;
 enum class RenderError : std::uint8_t {
   None = 0,
   InvalidUtf8,   // the text is not well-formed UTF-8; nothing was rendered
-  FileTooLarge,  // the columns added beside the text would pass 256 Mi; nothing was rendered
-  OutOfMemory,   // memory ran out; a sink may have received part of the output
-  SinkStopped,   // the sink asked to stop; it received part of the output
+  FileTooLarge,  // the columns added beside the text would pass 256 Mi
+  OutOfMemory,   // memory ran out
+  SinkStopped,   // the sink asked to stop
 };
 
 // A one-line English description of `error`, without a trailing line feed.
@@ -79,7 +81,8 @@ struct Sink {
 };
 
 // Renders `markdown` into `sink`. The sink holds the whole output once the call
-// returns None; on InvalidUtf8 it has received nothing.
+// returns None. On InvalidUtf8 it has received nothing; on any other error it may
+// have received the beginning of the output, which is then to be dropped.
 VELMARK_API RenderError render_to_sink(std::string_view markdown, const RenderOptions& options, Sink sink) noexcept;
 
 // A Sink over any callable taking std::string_view and returning bool; the callable

@@ -29,14 +29,31 @@ RenderError guarded(Step&& step) noexcept {
   }
 }
 
-// The text to lay out: `markdown` itself, or its simplification held in `storage`.
-std::string_view text_to_render(std::string_view markdown, const RenderOptions& options, std::string& storage) {
-  if (!options.simplify_readme) return markdown;
-  storage = rewrite_brackets(remove_html(markdown));
-  return storage;
-}
+// Appends to a string: the public string call.
+class AppendingSink final : public StoppableSink {
+ public:
+  explicit AppendingSink(std::string& out) : out_(out) {}
+  void write(std::string_view bytes) override { out_ += bytes; }
+
+ private:
+  std::string& out_;
+};
+
+// Hands the writer's buffer to the caller's sink until that asks to stop.
+class CallerSink final : public StoppableSink {
+ public:
+  explicit CallerSink(Sink sink) : sink_(sink) {}
+  void write(std::string_view bytes) override {
+    if (!stopped && !bytes.empty()) stopped = !sink_.write(sink_.context, bytes.data(), bytes.size());
+  }
+
+ private:
+  Sink sink_;
+};
 
 }  // namespace
+
+static_assert(FILL_LIMIT_COLUMNS == 268435456, "error_message names the limit");
 
 const char* version() noexcept { return "0.1.0"; }
 
@@ -47,7 +64,7 @@ std::string_view error_message(RenderError error) noexcept {
     case RenderError::InvalidUtf8:
       return "the text is not valid UTF-8";
     case RenderError::FileTooLarge:
-      return "the rendered document would be too large: its fills pass the fill limit";
+      return "the rendered document would add more than 268435456 columns beside its text";
     case RenderError::OutOfMemory:
       return "out of memory";
     case RenderError::SinkStopped:
@@ -63,9 +80,8 @@ RenderedText render_to_string(std::string_view markdown, const RenderOptions& op
     return result;
   }
   result.error = guarded([&] {
-    std::string simplified;
-    const std::string_view text = text_to_render(markdown, options, simplified);
-    return render_document(text, options.width, result.text);
+    AppendingSink sink(result.text);
+    return render_document(markdown, options.width, options.simplify_readme, sink);
   });
   if (!result.ok()) std::string().swap(result.text);
   return result;
@@ -74,11 +90,8 @@ RenderedText render_to_string(std::string_view markdown, const RenderOptions& op
 RenderError render_to_sink(std::string_view markdown, const RenderOptions& options, Sink sink) noexcept {
   if (!is_well_formed_utf8(markdown)) return RenderError::InvalidUtf8;
   return guarded([&] {
-    std::string simplified;
-    const std::string_view text = text_to_render(markdown, options, simplified);
-    return render_document(text, options.width, [&](std::string_view bytes) {
-      return sink.write(sink.context, bytes.data(), bytes.size());
-    });
+    CallerSink caller(sink);
+    return render_document(markdown, options.width, options.simplify_readme, caller);
   });
 }
 

@@ -1,60 +1,61 @@
 #include "api/render_document.h"
 
-#include <algorithm>
-#include <iterator>
-#include <utility>
-#include <vector>
-
-#include "layout/layout.h"
-#include "markdown/parse.h"
-#include "output/writer.h"
+#include "layout/stream_layout.h"
+#include "markdown/simplify.h"
+#include "markdown/source_lines.h"
 #include "style/style.h"
 
 namespace velmark {
 
 namespace {
 
-// Output is handed on once this much of it is ready, in whole lines.
-constexpr std::size_t PIECE_BYTES = std::size_t{64} << 10;
-// Lines written with one encoding of the styles.
-constexpr std::size_t LINES_PER_BLOCK = 256;
+// Counts the columns each line adds beyond its text and passes the line on to the
+// writer while the count stays within the limit. Past it, nothing more is written
+// and the layout is stopped, as it is when the sink asks to stop.
+class LimitedWriter final : public LaidOutLineSink {
+ public:
+  LimitedWriter(const StyleSet& style_set, std::size_t render_width, StoppableSink& sink, std::size_t limit)
+      : style_set_(style_set),
+        render_width_(render_width),
+        sink_(sink),
+        writer_(style_set, render_width, sink),
+        limit_(limit) {}
 
-// The columns the writer adds beyond the document's own text.
-std::size_t added_columns(const LaidOutText& text) {
-  std::size_t total = 0;
-  for (const LaidOutLine& line : text.lines) total += added_columns(*text.style_set, line, text.render_width);
-  return total;
-}
+  bool take(const LaidOutLine& line) override {
+    added_ += added_columns(style_set_, line, render_width_);
+    if (added_ > limit_ || sink_.stopped) return false;
+    return writer_.take(line);
+  }
+
+  [[nodiscard]] RenderError finish() {
+    if (added_ > limit_) return RenderError::FileTooLarge;
+    if (!sink_.stopped) writer_.flush();
+    return sink_.stopped ? RenderError::SinkStopped : RenderError::None;
+  }
+
+ private:
+  const StyleSet& style_set_;
+  std::size_t render_width_;
+  StoppableSink& sink_;
+  LineWriter writer_;
+  std::size_t limit_;
+  std::size_t added_ = 0;
+};
 
 }  // namespace
 
-RenderError render_document(std::string_view text, std::size_t width, std::string& out) {
+RenderError render_document(std::string_view text, std::size_t render_width, bool simplify, StoppableSink& sink,
+                            std::size_t max_added_columns) {
   const StyleSet style_set = program_style_set();
-  // The laid-out text views into `text` and points at `style_set`; it goes first.
-  const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width);
-  if (added_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
-  write_laid_out_text(laid_out, out);
-  return RenderError::None;
-}
-
-RenderError render_document(std::string_view text, std::size_t width, const EmitBytes& emit) {
-  const StyleSet style_set = program_style_set();
-  LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), width);
-  if (added_columns(laid_out) > FILL_LIMIT_COLUMNS) return RenderError::FileTooLarge;
-
-  LaidOutText block{laid_out.style_set, {}, laid_out.render_width};
-  std::string piece;
-  for (auto next = laid_out.lines.begin(); next != laid_out.lines.end();) {
-    const auto end = next + std::min<std::ptrdiff_t>(LINES_PER_BLOCK, std::distance(next, laid_out.lines.end()));
-    block.lines.assign(std::make_move_iterator(next), std::make_move_iterator(end));
-    next = end;
-    write_laid_out_text(block, piece);
-    if (piece.size() >= PIECE_BYTES || next == laid_out.lines.end()) {
-      if (!piece.empty() && !emit(piece)) return RenderError::SinkStopped;
-      piece.clear();
-    }
+  LimitedWriter writer(style_set, render_width, sink, max_added_columns);
+  if (simplify) {
+    SimplifiedLines lines(text);
+    (void)lay_out_lines(lines, render_width, writer);
+  } else {
+    TextLines lines(text);
+    (void)lay_out_lines(lines, render_width, writer);
   }
-  return RenderError::None;
+  return writer.finish();
 }
 
 }  // namespace velmark

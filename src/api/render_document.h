@@ -1,12 +1,12 @@
-// The render stage behind the public calls: a Markdown text laid out at a given
-// width and written with the program's styles, whole or in pieces.
+// The render stage behind the public calls: a Markdown text read a line at a time
+// (simplified on the way, if asked), laid out line by line and written through one
+// fixed buffer into a sink. No whole copy of the text and no whole output is made.
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <string>
 #include <string_view>
 
+#include "output/writer.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
@@ -17,14 +17,19 @@ namespace velmark {
 // 65,535 columns), so a small document could otherwise fill gigabytes.
 inline constexpr std::size_t FILL_LIMIT_COLUMNS = std::size_t{256} << 20;
 
-// Appends the rendering of `text` to `out`; FileTooLarge, with nothing appended, past
-// the fill limit.
-[[nodiscard]] RenderError render_document(std::string_view text, std::size_t width, std::string& out);
+// A ByteSink that can ask the render to stop: once `stopped` is set, no more lines
+// are laid out.
+class StoppableSink : public ByteSink {
+ public:
+  bool stopped = false;
+};
 
-// Gives the rendering of `text` to `emit` in pieces of whole lines, stopping with
-// SinkStopped when it returns false; FileTooLarge, with nothing emitted, past the
-// fill limit.
-using EmitBytes = std::function<bool(std::string_view)>;
-[[nodiscard]] RenderError render_document(std::string_view text, std::size_t width, const EmitBytes& emit);
+// Renders `text` at `render_width` into `sink`: every laid-out line followed by one
+// line feed. When the added columns pass `max_added_columns`, nothing more is
+// written and the result is FileTooLarge; the bytes already written are then to be
+// dropped. SinkStopped when the sink stopped the render.
+[[nodiscard]] RenderError render_document(std::string_view text, std::size_t render_width, bool simplify,
+                                          StoppableSink& sink,
+                                          std::size_t max_added_columns = FILL_LIMIT_COLUMNS);
 
 }  // namespace velmark

@@ -1,0 +1,83 @@
+// The streaming render behind the public calls against the whole-document road:
+// simplified copy, MdText, LaidOutText, string.
+#include "api/render_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "layout/layout.h"
+#include "markdown/parse.h"
+#include "markdown/simplify.h"
+#include "output/writer.h"
+#include "style/style.h"
+
+namespace velmark {
+namespace {
+
+// The whole-document road at a chosen width.
+std::string render_at(std::string_view text, std::size_t width) {
+  const StyleSet style_set = program_style_set();
+  std::string out;
+  write_laid_out_text(lay_out_text(style_set, parse_markdown(text), width), out);
+  return out;
+}
+
+class StringOut final : public StoppableSink {
+ public:
+  void write(std::string_view bytes) override { text += bytes; }
+  std::string text;
+};
+
+std::string streamed(std::string_view document, std::size_t width, bool simplify) {
+  StringOut sink;
+  EXPECT_EQ(render_document(document, width, simplify, sink), RenderError::None);
+  return sink.text;
+}
+
+// The streaming road reads blocks twice and simplifies a line at a time; it must give
+// the bytes of the whole-document road at every width where layout changes
+// behaviour, for the blocks that are measured first.
+TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
+  const std::string_view documents[] = {
+      "",
+      "\n\n",
+      "no line feed at the end",
+      "crlf\r\nlines\r\nlast\r",
+      "    code\n```sh\nfenced <b>x</b> [y]\n\n```\n```\nnext block\n```\n\tafter\n# end\n",
+      "```\nunclosed fence\n| not | a table |\n",
+      "| a | b |\n|:-|-:|\n| a cell much wider than its column | b |\n| * item | > quote |\n|\n\n|x|\n",
+      "|---|:--|\n|||\n| one |\n|---|---|---|---|---|---|\n",
+      "|\n|\n",
+      "    wide code line ab cdefghij klmnop\n    z\n|t|\n    y\n",
+      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that runs long\n",
+      "# Title <img src=x>\n[link](url) and <a>tag</a> [x] <br>\n---\n***\n",
+      "a last line that simplifies to nothing\n<b>",
+      "<b>",
+  };
+  for (std::string_view document : documents) {
+    for (std::size_t width : {0U, 1U, 2U, 3U, 4U, 5U, 7U, 9U, 13U, 25U, 80U, 300U}) {
+      const std::string simplified = rewrite_brackets(remove_html(document));
+      EXPECT_EQ(streamed(document, width, true), render_at(simplified, width))
+          << width << ": " << document;
+      EXPECT_EQ(streamed(document, width, false), render_at(document, width))
+          << width << ": " << document;
+    }
+  }
+}
+
+// Past the limit nothing more is written; the library's calls have their limit at
+// 256 Mi columns, the test a small one.
+TEST(RenderDocument, PassingTheLimitWritesNothingMore) {
+  const std::string_view document = "short\n---\n---\nafter\n";  // 20 columns of rules at 10
+  StringOut over;
+  EXPECT_EQ(render_document(document, 10, false, over, 15), RenderError::FileTooLarge);
+  EXPECT_EQ(over.text.find("after"), std::string::npos);
+  StringOut within;
+  EXPECT_EQ(render_document(document, 10, false, within, 20), RenderError::None);
+  EXPECT_NE(within.text.find("after"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmark
