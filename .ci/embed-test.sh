@@ -122,6 +122,10 @@ ok "the shared library imports no terminal query and no way to start a program"
 build_example shared
 ldd "$tmp/embed-shared/velmark-embed" | grep -q "libvelmark.so.0.1 => $tmp/shared/lib" ||
   fail "the example does not load the installed shared library"
+loaded=$(ldd "$tmp/shared/bin/velmark" | awk '$1 == "libvelmark.so.0.1" { print $3 }')
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$tmp/shared/lib/libvelmark.so.0.1")" ] ||
+  fail "the installed program does not render through the installed shared library"
+ok "the installed program renders through the same shared library"
 compare_with_program "$tmp/embed-shared/velmark-embed" "$tmp/shared/bin/velmark"
 
 printf '\nembedding test passed\n'

@@ -1,87 +1,67 @@
 #include "main/render.h"
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "layout/render_width.h"
-#include "layout/stream_layout.h"
-#include "markdown/simplify.h"
-#include "markdown/source_lines.h"
-#include "style/style.h"
+#include "velmark/velmark.h"
 
 namespace velmark {
 
 namespace {
 
-// Counts the columns each line adds beyond its text and passes the line on to the
-// writer while the count stays within the limit. Past it, nothing more is written,
-// but lines are still counted so that the report can say how many there would be.
-class LimitedWriter final : public LaidOutLineSink {
- public:
-  LimitedWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink, std::size_t limit)
-      : style_set_(style_set), render_width_(render_width), writer_(style_set, render_width, sink), limit_(limit) {}
+// The library's sink over one of the program's.
+Sink to_library_sink(ByteSink& sink) {
+  return Sink{&sink, [](void* context, const char* data, std::size_t size) noexcept {
+                static_cast<ByteSink*>(context)->write(std::string_view(data, size));
+                return true;
+              }};
+}
 
-  bool take(const LaidOutLine& line) override {
-    added_ += added_columns(style_set_, line, render_width_);
-    if (added_ > limit_) return true;
-    return writer_.take(line);
+// The library's error as the program's: memory running out is thrown, as it is
+// everywhere else in a conversion; the others become the task's error.
+Status status_of(RenderError error) {
+  switch (error) {
+    case RenderError::None:
+      return ok_status();
+    case RenderError::OutOfMemory:
+      throw std::bad_alloc();
+    case RenderError::InvalidUtf8:
+      return custom_error("InvalidData", "stream did not contain valid UTF-8");
+    case RenderError::FileTooLarge:
+      return custom_error("FileTooLarge", error_message(error));
+    case RenderError::SinkStopped:
+      break;
   }
+  return custom_error("Other", error_message(error));
+}
 
-  [[nodiscard]] Status finish() {
-    if (added_ > limit_) {
-      return custom_error("FileTooLarge", "the rendered document would hold " + std::to_string(added_) +
-                                              " columns of fill, more than " + std::to_string(limit_));
-    }
-    writer_.flush();
-    return ok_status();
-  }
+Status render_at(std::string_view text, std::uint16_t width, Simplification simplification, ByteSink& sink) {
+  const RenderOptions options{.width = width, .simplify_readme = simplification == Simplification::TagsAndBrackets};
+  return status_of(render_to_sink(text, options, to_library_sink(sink)));
+}
 
- private:
-  const StyleSet& style_set_;
-  std::size_t render_width_;
-  LineWriter writer_;
-  std::size_t limit_;
-  std::size_t added_ = 0;
-};
+}  // namespace
 
-Result<std::string> render_to_string(std::string_view text, std::size_t max_added_columns) {
+Status render_for_terminal(std::string_view text, Simplification simplification, ByteSink& sink) {
+  const RenderWidthResult width = query_render_width();
+  if (width.query_error != 0) return os_error(width.query_error);
+  return render_at(text, width.columns, simplification, sink);
+}
+
+Result<std::string> render_within_limit(std::string_view text) {
   // The width first: a failed query returns before any sink exists.
   const RenderWidthResult width = query_render_width();
   if (width.query_error != 0) return os_error(width.query_error);
   std::string out;
   StringSink sink(out);
-  Status rendered = render_to_sink(text, width.columns, Simplification::None, sink, max_added_columns);
+  Status rendered = render_at(text, width.columns, Simplification::None, sink);
   if (!rendered.ok()) return std::move(rendered.error());
   return out;
 }
 
-}  // namespace
-
-Status render_to_sink(std::string_view text, std::size_t render_width, Simplification simplification,
-                       ByteSink& sink, std::size_t max_added_columns) {
-  const StyleSet style_set = program_style_set();
-  LimitedWriter writer(style_set, render_width, sink, max_added_columns);
-  if (simplification == Simplification::TagsAndBrackets) {
-    SimplifiedLines lines(text);
-    (void)lay_out_lines(lines, render_width, writer);
-  } else {
-    TextLines lines(text);
-    (void)lay_out_lines(lines, render_width, writer);
-  }
-  return writer.finish();
-}
-
-Status render_for_terminal(std::string_view text, Simplification simplification, ByteSink& sink,
-                           std::size_t max_added_columns) {
-  const RenderWidthResult width = query_render_width();
-  if (width.query_error != 0) return os_error(width.query_error);
-  return render_to_sink(text, width.columns, simplification, sink, max_added_columns);
-}
-
-std::string render(std::string_view text) {
-  return std::move(render_to_string(text, std::numeric_limits<std::size_t>::max()).value());
-}
-
-Result<std::string> render_within_limit(std::string_view text) { return render_to_string(text, MAX_FILL_COLUMNS); }
+std::string render(std::string_view text) { return std::move(render_within_limit(text).value()); }
 
 }  // namespace velmark

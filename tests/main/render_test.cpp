@@ -8,7 +8,6 @@
 #include "layout/layout.h"
 #include "layout/render_width.h"
 #include "markdown/parse.h"
-#include "markdown/simplify.h"
 #include "output/writer.h"
 #include "style/style.h"
 #include "support/terminal.h"
@@ -34,56 +33,6 @@ bool only_sgr_sequences(std::string_view out) {
     if (i >= out.size() || out[i] != 'm') return false;
   }
   return true;
-}
-
-std::string streamed(std::string_view document, std::size_t width, Simplification simplification) {
-  std::string out;
-  StringSink sink(out);
-  EXPECT_TRUE(render_to_sink(document, width, simplification, sink).ok());
-  return out;
-}
-
-// The streaming road reads blocks twice and simplifies a line at a time; it must give
-// the bytes of the whole-document road at every width where layout changes
-// behaviour, for the blocks that are measured first.
-TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
-  const std::string_view documents[] = {
-      "",
-      "\n\n",
-      "no line feed at the end",
-      "crlf\r\nlines\r\nlast\r",
-      "    code\n```sh\nfenced <b>x</b> [y]\n\n```\n```\nnext block\n```\n\tafter\n# end\n",
-      "```\nunclosed fence\n| not | a table |\n",
-      "| a | b |\n|:-|-:|\n| a cell much wider than its column | b |\n| * item | > quote |\n|\n\n|x|\n",
-      "|---|:--|\n|||\n| one |\n|---|---|---|---|---|---|\n",
-      "|\n|\n",
-      "    wide code line ab cdefghij klmnop\n    z\n|t|\n    y\n",
-      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that "
-      "runs long\n",
-      "# Title <img src=x>\n[link](url) and <a>tag</a> [x] <br>\n---\n***\n",
-      "a last line that simplifies to nothing\n<b>",
-      "<b>",
-  };
-  for (std::string_view document : documents) {
-    for (std::size_t width : {0U, 1U, 2U, 3U, 4U, 5U, 7U, 9U, 13U, 25U, 80U, 300U}) {
-      const std::string simplified = rewrite_brackets(remove_html(document));
-      EXPECT_EQ(streamed(document, width, Simplification::TagsAndBrackets), render_at(simplified, width))
-          << width << ": " << document;
-      EXPECT_EQ(streamed(document, width, Simplification::None), render_at(document, width))
-          << width << ": " << document;
-    }
-  }
-}
-
-TEST(RenderDocument, PassingTheLimitWritesNothingMore) {
-  std::string out;
-  StringSink sink(out);
-  const Status status = render_to_sink("short\n---\n---\nafter\n", 10, Simplification::None, sink, 15);
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().debug,
-            "Error { kind: FileTooLarge, message: \"the rendered document would hold 20 columns of fill, "
-            "more than 15\" }");
-  EXPECT_EQ(out.find("after"), std::string::npos);
 }
 
 TEST(Render, EmptyTextAndOneBlankLine) {
