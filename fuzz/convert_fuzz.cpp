@@ -1,6 +1,6 @@
-// Fuzzes the whole conversion of one document: tag removal, the bracket rewrite,
-// parsing, layout at a width taken from the input, and writing with the program's
-// style set.
+// Fuzzes the whole conversion of one document through the public library, the road
+// the program takes: tag removal, the bracket rewrite, parsing, layout at a width
+// taken from the input, and writing with the program's style set.
 //
 // Input layout: the first two bytes pick the render width (see render_width_of),
 // the rest is the README text.
@@ -15,21 +15,23 @@
 //     and no DEL;
 //   - the output is valid UTF-8 and holds no C1 control when the input is valid UTF-8;
 //   - the number of lines and the output length stay within the bounds below;
-//   - the streaming render (a line at a time, blocks read twice) gives exactly the
-//     bytes of the whole-document road: simplified copy, MdText, LaidOutText, string.
+//   - the library (a line at a time, blocks read twice), into a string and into a
+//     sink, gives exactly the bytes of the whole-document road: simplified copy,
+//     MdText, LaidOutText, string; a text that is not UTF-8 it refuses before any
+//     byte reaches the sink.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "layout/layout.h"
-#include "main/render.h"
 #include "markdown/parse.h"
 #include "markdown/simplify.h"
 #include "output/writer.h"
 #include "output_checks.h"
 #include "style/style.h"
 #include "text/utf8.h"
+#include "velmark/velmark.h"
 
 namespace {
 
@@ -94,13 +96,30 @@ std::string with_stand_ins(std::string_view text, bool utf8) {
 }
 
 
-std::string streamed(std::string_view readme, std::size_t width) {
-  std::string text;
-  velmark::StringSink sink(text);
-  const velmark::Status status =
-      velmark::render_to_sink(readme, width, velmark::Simplification::TagsAndBrackets, sink);
-  check(status.ok(), "streaming render failed without a limit");
-  return text;
+// Checks the library's two calls on `readme` against the whole-document road's
+// output `expected`.
+void check_library(std::string_view readme, std::size_t width, bool utf8, const std::string& expected) {
+  const velmark::RenderOptions options{.width = static_cast<std::uint16_t>(width), .simplify_readme = true};
+  const velmark::RenderedText rendered = velmark::render_to_string(readme, options);
+  std::string sunk;
+  bool empty_piece = false;
+  auto append = [&](std::string_view bytes) noexcept {
+    empty_piece = empty_piece || bytes.empty();
+    sunk.append(bytes);
+    return true;
+  };
+  const velmark::RenderError sink_error = velmark::render_to_sink(readme, options, velmark::make_sink(append));
+  check(!empty_piece, "the sink was handed an empty piece");
+  if (!utf8) {
+    check(rendered.error == velmark::RenderError::InvalidUtf8 && rendered.text.empty(),
+          "the library took a text that is not UTF-8");
+    check(sink_error == velmark::RenderError::InvalidUtf8 && sunk.empty(),
+          "bytes reached the sink for a text that is not UTF-8");
+    return;
+  }
+  check(rendered.ok() && sink_error == velmark::RenderError::None, "the library failed on a UTF-8 text");
+  check(rendered.text == expected, "the library's string differs from the whole-document road");
+  check(sunk == expected, "the library's sink output differs from the whole-document road");
 }
 
 }  // namespace
@@ -115,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& out = rendering.text;
 
   check(velmark::fuzzing::count_line_feeds(out) == rendering.lines, "line feeds differ from laid-out lines");
-  check(streamed(readme, width) == out, "the streaming render differs from the whole-document one");
+  check_library(readme, width, utf8, out);
 
   const std::string visible = velmark::fuzzing::without_sgr(out);
   check(!velmark::fuzzing::has_c0_or_del(visible), "C0 control or DEL in the output");

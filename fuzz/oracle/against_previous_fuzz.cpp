@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/render.h"
+#include "text/utf8.h"
+#include "velmark/velmark.h"
 
 namespace velmark_previous {
 std::string previous_render(std::string_view readme, std::size_t width);
@@ -29,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t width = render_width_of(data[0], data[1]);
   const std::string_view readme(reinterpret_cast<const char*>(data) + 2, size - 2);
-  std::string text;
-  velmark::StringSink sink(text);
-  if (!velmark::render_to_sink(readme, width, velmark::Simplification::TagsAndBrackets, sink).ok() ||
-      text != velmark_previous::previous_render(readme, width)) {
+  // The library takes UTF-8 text only, as the program reads it.
+  if (!velmark::is_well_formed_utf8(readme)) return 0;
+  const velmark::RenderedText rendered =
+      velmark::render_to_string(readme, {.width = static_cast<std::uint16_t>(width), .simplify_readme = true});
+  if (!rendered.ok() || rendered.text != velmark_previous::previous_render(readme, width)) {
     std::fprintf(stderr, "the conversion differs from the previous build's at width %zu\n", width);
     std::abort();
   }

@@ -22,8 +22,8 @@ for source in "$out"/previous/src/{text,markdown,style,layout,output}/*.cpp "$ro
   objects+=("$object")
 done
 libs=$root/build-fuzz/src
-clang++ "${flags[@]}" -fsanitize=fuzzer -I "$root/src" "$root/fuzz/oracle/against_previous_fuzz.cpp" "${objects[@]}" \
-  "$libs/main/libvelmark_driver.a" "$libs/output/libvelmark_output.a" "$libs/layout/libvelmark_layout.a" \
+clang++ "${flags[@]}" -fsanitize=fuzzer -I "$root/src" -I "$root/include" "$root/fuzz/oracle/against_previous_fuzz.cpp" "${objects[@]}" \
+  "$libs/api/libvelmark.a" "$libs/main/libvelmark_driver.a" "$libs/output/libvelmark_output.a" "$libs/layout/libvelmark_layout.a" \
   "$libs/style/libvelmark_style.a" "$libs/markdown/libvelmark_markdown.a" "$libs/cli/libvelmark_cli.a" \
   "$libs/text/libvelmark_text.a" \
   -lpthread -o "$out/against_previous"
