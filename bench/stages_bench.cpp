@@ -29,6 +29,7 @@
 #include "markdown/parse.h"
 #include "output/writer.h"
 #include "style/style.h"
+#include "velmark/velmark.h"
 
 namespace velmark {
 namespace {
@@ -40,12 +41,10 @@ void count_bytes(benchmark::State& state, std::size_t bytes) {
 }
 
 // The streaming road the conversions take (a line at a time, blocks read twice),
-// into a string. The style set is the program's; `style_set` is unused there.
+// through the public library into a string. The style set is the program's;
+// `style_set` is unused there.
 std::string convert(const StyleSet& /*style_set*/, std::string_view text) {
-  std::string out;
-  StringSink sink(out);
-  (void)render_to_sink(text, WIDTH, Simplification::None, sink);
-  return out;
+  return render_to_string(text, {.width = WIDTH}).text;
 }
 
 // 1 KiB, 16 KiB, 256 KiB, 4 MiB, 64 MiB.
