@@ -27,8 +27,9 @@
 #     against cmark (goal: 3 times faster), peak resident memory against the
 #     input (goal: at most 2.5 times), and instructions per input byte counted by
 #     callgrind (goal: at most 30; needs valgrind);
-#   - hostile inputs, each against a list document of its size, time per byte
-#     (goal: within 3 times);
+#   - hostile inputs, each against a list document of its size, time per byte with
+#     the start-up of a run taken off (goal: within 3 times); stages_bench's
+#     Hostile rows give the same in-process;
 #   - the batch run under the pseudo-terminal against cp -r (goal: at most 1.5).
 #
 # The work directory is made in TMPDIR, by default /dev/shm where it exists, so
@@ -286,6 +287,11 @@ time_one() {  # time_one DIR: median seconds of velmark on the one README in DIR
   done
   median <"$work/one-times"
 }
+# Start-up (the pseudo-terminal, the process, the width query) is timed on an empty
+# README and taken off both times, so that the small inputs compare their work.
+mkdir -p "$work/empty-readme/doc"
+: >"$work/empty-readme/doc/README.md"
+start_up=$(time_one "$work/empty-readme")
 for kind in stars word pipes table empty; do
   mkdir -p "$work/hostile-$kind/doc" "$work/list-$kind/doc"
   make_hostile "$kind" "$work/hostile-$kind/doc/README.md"
@@ -294,8 +300,8 @@ for kind in stars word pipes table empty; do
   truncate -s "$size" "$work/list-$kind/doc/README.md"
   hostile_seconds=$(time_one "$work/hostile-$kind")
   list_seconds=$(time_one "$work/list-$kind")
-  ratio=$(echo "$hostile_seconds / $list_seconds" | bc -l)
-  target_row "hostile '$kind' ($size bytes) / same-size list" "$(printf '%.2fx' "$ratio")" "<= 3x" "$(meets "$ratio <= 3")"
+  ratio=$(echo "($hostile_seconds - $start_up) / ($list_seconds - $start_up)" | bc -l)
+  target_row "hostile '$kind' ($size B) / same-size list" "$(printf '%.2fx' "$ratio")" "<= 3x" "$(meets "$ratio <= 3")"
 done
 batch_ratio=$(echo "${seconds[0]} / ${seconds[5]}" | bc -l)
 target_row "batch of $count READMEs (pty) / cp -r" "$(printf '%.2fx' "$batch_ratio")" "<= 1.5x" "$(meets "$batch_ratio <= 1.5")"
