@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_layering.sh — fails when a file under src/ includes a header of a library
-# that its own library does not link.
+# that its own library does not link, or when a library links one that none of
+# its files includes.
 #
 #   tools/check_layering.sh
 #
@@ -62,7 +63,18 @@ for cmake_file in src/*/CMakeLists.txt; do
   all_links[$folder]=$all
 done
 
+# Headers outside src/: a library whose include path holds include/ owns every
+# include/<name>/ header (the public library's «velmark/velmark.h»).
+declare -A owner_of_prefix  # layout -> layout, velmark -> api
+for folder in "${!all_links[@]}"; do owner_of_prefix[$folder]=$folder; done
+for cmake_file in $(grep -l 'PROJECT_SOURCE_DIR}/include' src/*/CMakeLists.txt || true); do
+  for dir in include/*/; do
+    [ -d "$dir" ] && owner_of_prefix[$(basename "$dir")]=$(basename "$(dirname "$cmake_file")")
+  done
+done
+
 failures=0
+declare -A included_by    # layout -> " markdown style text "
 for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
   folder=$(echo "$file" | cut -d/ -f2)
   [ -n "${all_links[$folder]+set}" ] || continue
@@ -71,9 +83,10 @@ for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
     *) allowed=${all_links[$folder]} rule="links" ;;
   esac
   while IFS=: read -r line included; do
-    target=${included%%/*}
+    target=${owner_of_prefix[${included%%/*}]:-}
+    [ -n "$target" ] || continue  # not a header of the project's libraries
     [ "$target" = "$folder" ] && continue
-    [ -n "${all_links[$target]+set}" ] || continue  # not a header of src/
+    included_by[$folder]="${included_by[$folder]:- } $target "
     case $allowed in
       *" $target "*) ;;
       *)
@@ -87,8 +100,22 @@ for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
     sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/' || true)
 done
 
+# And the other way: a library links only what some file of it includes, so that
+# the links state the layering and no more.
+for folder in "${!all_links[@]}"; do
+  for linked in ${all_links[$folder]}; do
+    case ${included_by[$folder]:-} in
+      *" $linked "*) ;;
+      *)
+        echo "src/$folder/CMakeLists.txt: links the $linked library, but no file of src/$folder includes it" >&2
+        failures=$((failures + 1))
+        ;;
+    esac
+  done
+done
+
 if [ "$failures" -gt 0 ]; then
-  echo "layering: $failures include(s) of a library that is not linked" >&2
+  echo "layering: $failures include(s) of a library that is not linked, or link(s) of one nothing includes" >&2
   exit 1
 fi
-echo "layering: every include of src/ is of a linked library"
+echo "layering: every library links exactly the libraries of src/ its files include"
