@@ -8,12 +8,11 @@
 // is always the caller's. The text is read a line at a time and written through one
 // fixed buffer, so a render to a sink holds no copy of the text and no whole output.
 // Calls share no state and take no lock, so any number may run at once on different
-// threads. No exception leaves a call; failures are values:
-// a text that is not valid UTF-8 is refused before the first byte reaches a sink,
-// a document for which the fills, prefixes, borders and rules added beside its
-// text would pass 256 Mi columns (268,435,456) fails with FileTooLarge, and
-// memory running out gives OutOfMemory. Any byte string is accepted as input, at
-// every width from 0 to 65535.
+// threads. Any byte string is accepted as input, at every width from 0 to 65535. No
+// exception leaves a call; failures are values: a text that is not valid UTF-8 is
+// refused before the first byte reaches a sink; a document for which the fills,
+// prefixes, borders and rules added beside its text would pass 256 Mi columns
+// (268,435,456) fails with FileTooLarge; memory running out gives OutOfMemory.
 //
 //   velmark::RenderOptions options{.width = 80, .simplify_readme = true};
 //   velmark::RenderedText out = velmark::render_to_string(markdown, options);
