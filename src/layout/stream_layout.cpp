@@ -1,6 +1,9 @@
 #include "layout/stream_layout.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
