@@ -20,7 +20,7 @@ inline constexpr std::string_view INPUT_VALUE = "<INPUT_DIR>";
 
 enum class KnownOption { OutputDir, Help, Version };
 
-struct OptionSpec {
+struct OptionEntry {
   KnownOption option;
   std::string_view short_form;     // "-o"
   std::string_view long_form;      // "--output-dir"
@@ -36,35 +36,35 @@ struct OptionSpec {
 // In the order help lists them: the options in definition order, then the
 // built-in flags by their short letter, lower case first. That order also breaks
 // ties in the similar-name search.
-inline constexpr std::array<OptionSpec, 3> OPTIONS{{
+inline constexpr std::array<OptionEntry, 3> OPTIONS{{
     {KnownOption::OutputDir, "-o", "--output-dir", "<OUTPUT_DIR>", "", "out"},
     {KnownOption::Help, "-h", "--help", "", "Print help", ""},
     {KnownOption::Version, "-V", "--version", "", "Print version", ""},
 }};
 
-constexpr const OptionSpec& spec_of(KnownOption option) {
+constexpr const OptionEntry& entry_of(KnownOption option) {
   return *std::find_if(OPTIONS.begin(), OPTIONS.end(),
-                       [&](const OptionSpec& s) { return s.option == option; });
+                       [&](const OptionEntry& s) { return s.option == option; });
 }
 
 // The option with this long name (without its "--") or short letter, if any.
 constexpr std::optional<KnownOption> find_long_option(std::string_view name) {
-  for (const OptionSpec& spec : OPTIONS) {
-    if (spec.long_name() == name) return spec.option;
+  for (const OptionEntry& entry : OPTIONS) {
+    if (entry.long_name() == name) return entry.option;
   }
   return std::nullopt;
 }
 constexpr std::optional<KnownOption> find_short_option(std::string_view letter) {
-  for (const OptionSpec& spec : OPTIONS) {
-    if (spec.short_letter() == letter) return spec.option;
+  for (const OptionEntry& entry : OPTIONS) {
+    if (entry.short_letter() == letter) return entry.option;
   }
   return std::nullopt;
 }
 
 // How usage lines and messages name an option: «--output-dir <OUTPUT_DIR>», «--help».
-inline std::string usage_form(const OptionSpec& spec) {
-  std::string form(spec.long_form);
-  if (spec.takes_value()) form.append(" ").append(spec.value);
+inline std::string usage_form(const OptionEntry& entry) {
+  std::string form(entry.long_form);
+  if (entry.takes_value()) form.append(" ").append(entry.value);
   return form;
 }
 

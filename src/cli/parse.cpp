@@ -36,7 +36,7 @@ std::string short_option_name(std::string_view letter) {
   return name;
 }
 
-constexpr const OptionSpec& OUTPUT_DIR = spec_of(KnownOption::OutputDir);
+constexpr const OptionEntry& OUTPUT_DIR = entry_of(KnownOption::OutputDir);
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
@@ -45,7 +45,7 @@ bool looks_like_option(std::string_view word) { return word.size() > 1 && word.f
 std::optional<KnownOption> known_long_option(std::string_view body) {
   const std::size_t equals = body.find('=');
   const std::optional<KnownOption> option = find_long_option(body.substr(0, equals));
-  if (option && equals != std::string_view::npos && !spec_of(*option).takes_value()) return std::nullopt;
+  if (option && equals != std::string_view::npos && !entry_of(*option).takes_value()) return std::nullopt;
   return option;
 }
 
@@ -171,11 +171,11 @@ class WordReader {
     const std::string_view name = body.substr(0, body.find('='));
     std::optional<KnownOption> best;
     double best_score = MIN_SIMILARITY;
-    for (const OptionSpec& spec : OPTIONS) {
-      const double score = jaro_similarity(name, spec.long_name());
+    for (const OptionEntry& entry : OPTIONS) {
+      const double score = jaro_similarity(name, entry.long_name());
       if (score > best_score) {
         best_score = score;
-        best = spec.option;
+        best = entry.option;
       }
     }
     if (best) return similar_option_error(program_, word, *best);

@@ -7,13 +7,13 @@
 namespace velmark {
 namespace {
 
-constexpr std::size_t entry_width(const OptionSpec& spec) {
-  return spec.long_form.size() + (spec.takes_value() ? 1 + spec.value.size() : 0);
+constexpr std::size_t entry_width(const OptionEntry& entry) {
+  return entry.long_form.size() + (entry.takes_value() ? 1 + entry.value.size() : 0);
 }
 
 constexpr std::size_t widest_entry() {
   std::size_t widest = 0;
-  for (const OptionSpec& spec : OPTIONS) widest = std::max(widest, entry_width(spec));
+  for (const OptionEntry& entry : OPTIONS) widest = std::max(widest, entry_width(entry));
   return widest;
 }
 
@@ -24,9 +24,9 @@ static_assert(OPTION_HELP_COLUMN == 33);
 
 // The usage form with only the option's name styled.
 void add_option_usage(StyledMessage& msg, KnownOption option) {
-  const OptionSpec& spec = spec_of(option);
-  msg.add(HelpStyle::Literal, spec.long_form);
-  if (spec.takes_value()) msg.add(" ").add(spec.value);
+  const OptionEntry& entry = entry_of(option);
+  msg.add(HelpStyle::Literal, entry.long_form);
+  if (entry.takes_value()) msg.add(" ").add(entry.value);
 }
 
 StyledMessage error_start() {
@@ -48,7 +48,7 @@ void add_generic_usage(StyledMessage& msg, std::string_view program) {
 
 StyledMessage& finish(StyledMessage& msg) {
   return msg.add("\n\nFor more information, try '")
-      .add(HelpStyle::Literal, spec_of(KnownOption::Help).long_form)
+      .add(HelpStyle::Literal, entry_of(KnownOption::Help).long_form)
       .add("'.\n");
 }
 
@@ -63,14 +63,17 @@ StyledMessage help_text(std::string_view program) {
   // (empty) help column; the trailing blanks are part of the text.
   msg.add("  ").add(INPUT_VALUE).add("  \n\n");
   msg.add(HelpStyle::Heading, "Options:").add("\n");
-  for (const OptionSpec& spec : OPTIONS) {
-    msg.add("  ").add(HelpStyle::Literal, spec.short_form).add(", ").add(HelpStyle::Literal, spec.long_form);
-    if (spec.takes_value()) msg.add(" ").add(spec.value);
-    msg.add(std::string(OPTION_HELP_COLUMN - 6 - entry_width(spec), ' '));
-    msg.add(spec.help);
-    if (!spec.default_value.empty()) {
-      if (!spec.help.empty()) msg.add(" ");
-      msg.add("[default: ").add(spec.default_value).add("]");
+  for (const OptionEntry& entry : OPTIONS) {
+    msg.add("  ")
+        .add(HelpStyle::Literal, entry.short_form)
+        .add(", ")
+        .add(HelpStyle::Literal, entry.long_form);
+    if (entry.takes_value()) msg.add(" ").add(entry.value);
+    msg.add(std::string(OPTION_HELP_COLUMN - 6 - entry_width(entry), ' '));
+    msg.add(entry.help);
+    if (!entry.default_value.empty()) {
+      if (!entry.help.empty()) msg.add(" ");
+      msg.add("[default: ").add(entry.default_value).add("]");
     }
     msg.add("\n");
   }
@@ -116,7 +119,7 @@ StyledMessage similar_option_error(std::string_view program, std::string_view wo
   StyledMessage msg = error_start();
   msg.add("unexpected argument '").add(HelpStyle::Invalid, printable(word)).add("' found");
   add_tip(msg);
-  msg.add("a similar argument exists: '").add(HelpStyle::Valid, spec_of(similar).long_form).add("'");
+  msg.add("a similar argument exists: '").add(HelpStyle::Valid, entry_of(similar).long_form).add("'");
   add_usage_start(msg, program);
   msg.add(" ");
   add_option_usage(msg, similar);
@@ -132,7 +135,7 @@ StyledMessage missing_value_error(std::string_view form) {
 
 StyledMessage repeated_option_error(std::string_view program, KnownOption option) {
   StyledMessage msg = error_start();
-  msg.add("the argument '").add(HelpStyle::Invalid, usage_form(spec_of(option)));
+  msg.add("the argument '").add(HelpStyle::Invalid, usage_form(entry_of(option)));
   msg.add("' cannot be used multiple times");
   add_generic_usage(msg, program);
   return finish(msg);
