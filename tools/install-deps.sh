@@ -18,14 +18,21 @@ have setpriv || need+=(util-linux)
 have prlimit || need+=(util-linux)
 have git || need+=(git)
 have tput || need+=(ncurses-bin)
+have pkg-config || need+=(pkg-config)
 have_pkg libgtest-dev || need+=(libgtest-dev)
 have_pkg libgmock-dev || need+=(libgmock-dev)
 have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
-have_pkg libclang-rt-14-dev || need+=(libclang-rt-14-dev)
 
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
+install() {
+  echo "installing: $*"
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}"
-fi
+  [ -n "${updated:-}" ] || { $sudo apt-get update -qq && updated=yes; }
+  $sudo apt-get install -y -qq "$@"
+}
+
+if [ ${#need[@]} -gt 0 ]; then install "${need[@]}"; fi
+
+# clang's sanitizer and libFuzzer runtimes are packaged per major version, so the
+# package to ask for is the one of the clang now installed.
+runtime=libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev
+have_pkg "$runtime" || install "$runtime"
