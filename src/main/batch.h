@@ -16,8 +16,8 @@ inline constexpr int EXIT_FATAL = 101;
 // Returns the exit status: 0 when every selected README was converted; 1 when at
 // least one was not (its conversion failed, or its output name was refused or
 // taken) or a directory of the tree could not be listed, each with its report; 101
-// after a fatal failure on the main thread, a missing input directory included. Help, version and usage errors end the process inside
-// command-line parsing.
+// after a fatal failure on the main thread, a missing input directory included.
+// Help, version and usage errors end the process inside command-line parsing.
 [[nodiscard]] int run_batch(int argc, char** argv);
 
 }  // namespace velmark
