@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -141,6 +142,18 @@ inline const std::string WRITE_FAILED = "Error writing file!: ";
 inline void add_good_readmes(const FaultTree& tree) {
   tree.add_readme("awesome-alpha", sample_readme("Alpha"));
   tree.add_readme("beta", sample_readme("Beta") + "Closing words.\n");
+}
+
+// Adds in/list0 to in/list<count - 1>, each README its own sample, and returns the
+// output each must give, by output name.
+inline std::map<std::string, std::string> add_sample_lists(const FaultTree& tree, int count) {
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "list" + std::to_string(i);
+    tree.add_readme(name, sample_readme(name));
+    expected[name] = tree.expected(sample_readme(name));
+  }
+  return expected;
 }
 
 // Both good READMEs were converted exactly, and the output directory holds nothing

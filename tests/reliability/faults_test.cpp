@@ -73,12 +73,7 @@ TEST(Faults, FailuresAmongManyConversionsCostTheOthersNothing) {
   // workers; failures early and late in that order must neither end the wait
   // before the rest are written nor cost the rest their output.
   FaultTree tree;
-  std::map<std::string, std::string> expected;
-  for (int i = 0; i < 60; ++i) {
-    const std::string name = "list" + std::to_string(i);
-    tree.add_readme(name, sample_readme(name));
-    expected[name] = tree.expected(sample_readme(name));
-  }
+  std::map<std::string, std::string> expected = add_sample_lists(tree, 60);
   for (const char* name : {"broken1", "broken2", "broken3"}) {
     fs::create_directories(tree.input() / name);
     write_text_file(tree.input() / name / "README.md", "\xff not UTF-8\n");
@@ -209,12 +204,7 @@ void write_removing_tput(const FaultTree& tree, const fs::path& victim) {
 
 TEST(Faults, OutputDirectoryRemovedDuringTheRun) {
   FaultTree tree;
-  std::map<std::string, std::string> expected;
-  for (int i = 0; i < 12; ++i) {
-    const std::string name = "list" + std::to_string(i);
-    tree.add_readme(name, sample_readme(name));
-    expected[name] = tree.expected(sample_readme(name));
-  }
+  std::map<std::string, std::string> expected = add_sample_lists(tree, 12);
   write_removing_tput(tree, tree.output());
 
   const VelmarkRun run = tree.run();
