@@ -32,7 +32,6 @@ std::size_t measured_width(const SpanLine& line) {
   return width;
 }
 
-LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
 
 class StreamLayout {
  public:
@@ -199,10 +198,6 @@ class StreamLayout {
     return std::vector<std::size_t>((render_width_ - 1) / (MIN_COLUMN_WIDTH + 1), MIN_COLUMN_WIDTH);
   }
 
-  void justify(LaidOutSpanLine& cell, std::size_t column) const {
-    cell.justification = Justification{widths_[column], alignments_[column]};
-  }
-
   void table_row(MdLine::TableRow& source_row) {
     const std::size_t n = widths_.size();
     // Cells past the last column are dropped unmeasured.
@@ -212,29 +207,10 @@ class StreamLayout {
     row.cells.clear();
     for (std::size_t i = 0; i < std::min(n, cells.size()); ++i) row.cells.push_back(to_laid_out(std::move(cells[i])));
     row.cells.resize(n, empty_cell());
-    extra_.resize(n);
-    std::size_t continuation_rows = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      extra_[i].clear();
-      LaidOutSpanLine& cell = row.cells[i];
-      if (cell.visible_width > widths_[i]) {
-        // Columns are never narrower than the wrapping minimum, so this succeeds.
-        WrapResult wrapped = wrap_span_line(cell, widths_[i]);
-        if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
-          cell = std::move(pieces->front());
-          extra_[i] = std::move(*pieces);
-          continuation_rows = std::max(continuation_rows, extra_[i].size() - 1);
-        }
-      }
-      justify(cell, i);
-    }
+    const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
-      row.cells.clear();
-      for (std::size_t i = 0; i < n; ++i) {
-        row.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
-        justify(row.cells.back(), i);
-      }
+      wrapper_.continuation(k, row, widths_, alignments_);
       emit(row_line_);
     }
   }
@@ -250,7 +226,7 @@ class StreamLayout {
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
-  std::vector<std::vector<LaidOutSpanLine>> extra_;
+  RowWrapper wrapper_;
 };
 
 }  // namespace

@@ -30,8 +30,6 @@ std::size_t columns_of(const LaidOutLine& line) {
   return 0;
 }
 
-LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
-
 // Cuts or pads the rule's widths (with 0) and alignments (with Unspecified) to n.
 void normalise_rule(LaidOutTableRule& rule, std::size_t n) {
   rule.widths.resize(n, 0);
@@ -80,7 +78,6 @@ class TableCompleter {
   TableCompleter(std::vector<std::size_t> widths, std::vector<LaidOutLine>& out)
       : widths_(std::move(widths)),
         alignments_(widths_.size(), ColumnAlignment::Center),
-        extra_(widths_.size()),
         out_(out) {}
 
   void complete(std::vector<LaidOutLine>& lines, const TableBlock& block) {
@@ -112,52 +109,24 @@ class TableCompleter {
     alignments_ = rule.alignments;
   }
 
-  void justify(LaidOutSpanLine& cell, std::size_t column) const {
-    cell.justification = Justification{widths_[column], alignments_[column]};
-  }
-
-  // Makes the row rectangular, wraps its too-wide cells (their later pieces wait in
-  // extra_) and justifies it. Gives the number of continuation rows it needs.
+  // Makes the row rectangular and fits its cells; their later pieces wait in the
+  // wrapper. Gives the number of continuation rows it needs.
   std::size_t wrap_row(LaidOutTableRow& row) {
     row.cells.resize(column_count(), empty_cell());
-    std::size_t continuation_rows = 0;
-    for (std::size_t i = 0; i < column_count(); ++i) {
-      LaidOutSpanLine& cell = row.cells[i];
-      if (cell.visible_width > widths_[i]) {
-        // Columns are never narrower than the wrapping minimum, so this succeeds.
-        WrapResult wrapped = wrap_span_line(cell, widths_[i]);
-        if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
-          cell = std::move(pieces->front());
-          extra_[i] = std::move(*pieces);
-          wrapped_columns_.push_back(i);
-          continuation_rows = std::max(continuation_rows, extra_[i].size() - 1);
-        }
-      }
-      justify(cell, i);
-    }
-    return continuation_rows;
+    return wrapper_.wrap(row, widths_, alignments_);
   }
 
-  // Row k holds the k-th later piece of every wrapped column and empty cells elsewhere.
   void emit_continuation_rows(std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k) {
       LaidOutTableRow row;
-      row.cells.reserve(column_count());
-      for (std::size_t i = 0; i < column_count(); ++i) {
-        row.cells.push_back(k < extra_[i].size() ? std::move(extra_[i][k]) : empty_cell());
-        justify(row.cells.back(), i);
-      }
+      wrapper_.continuation(k, row, widths_, alignments_);
       out_.push_back(LaidOutLine{std::move(row)});
     }
-    for (std::size_t i : wrapped_columns_) extra_[i].clear();
-    wrapped_columns_.clear();
   }
 
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
-  // Per column, the pieces of the cell being wrapped; the first was moved into the row.
-  std::vector<std::vector<LaidOutSpanLine>> extra_;
-  std::vector<std::size_t> wrapped_columns_;
+  RowWrapper wrapper_;
   std::vector<LaidOutLine>& out_;
 };
 
@@ -212,6 +181,40 @@ void narrow_to_minimum(std::vector<FitRecord>& records, std::size_t excess) {
 }
 
 }  // namespace
+
+LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
+
+std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                             std::span<const ColumnAlignment> alignments) {
+  for (std::size_t i : wrapped_columns_) pieces_[i].clear();
+  wrapped_columns_.clear();
+  pieces_.resize(widths.size());
+  std::size_t continuation_rows = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    LaidOutSpanLine& cell = row.cells[i];
+    if (cell.visible_width > widths[i]) {
+      // Columns are never narrower than the wrapping minimum, so this succeeds.
+      WrapResult wrapped = wrap_span_line(cell, widths[i]);
+      if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
+        cell = std::move(pieces->front());
+        pieces_[i] = std::move(*pieces);
+        wrapped_columns_.push_back(i);
+        continuation_rows = std::max(continuation_rows, pieces_[i].size() - 1);
+      }
+    }
+    cell.justification = Justification{widths[i], alignments[i]};
+  }
+  return continuation_rows;
+}
+
+void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
+                              std::span<const ColumnAlignment> alignments) {
+  row.cells.clear();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    row.cells.push_back(k < pieces_[i].size() ? std::move(pieces_[i][k]) : empty_cell());
+    row.cells.back().justification = Justification{widths[i], alignments[i]};
+  }
+}
 
 std::vector<TableBlock> find_table_blocks(const std::vector<LaidOutLine>& lines) {
   std::vector<TableBlock> blocks;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "layout/laid_out.h"
@@ -51,6 +52,30 @@ struct ColumnFitter {
 // widest first, down to MIN_COLUMN_WIDTH until the excess is gone. Given room for
 // MIN_COLUMN_WIDTH per column, the widths sum to at most available_width.
 [[nodiscard]] std::vector<std::size_t> fit_columns(const ColumnFitter& fitter);
+
+// A cell with no text, for the columns a row lacks and for the continuation rows of
+// columns that did not wrap.
+[[nodiscard]] LaidOutSpanLine empty_cell();
+
+// Fits the cells of one table row to their columns. A cell wider than its column is
+// wrapped: its first piece stays in the row and the later ones wait for the
+// continuation rows below it. Reused from row to row, so its scratch is kept.
+class RowWrapper {
+ public:
+  // `row` holds one cell per column of `widths` and `alignments`. Wraps its too-wide
+  // cells, justifies every cell, and gives the number of continuation rows it needs.
+  std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                   std::span<const ColumnAlignment> alignments);
+  // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
+  // every column that wrapped that far, empty cells elsewhere, each justified.
+  void continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
+                    std::span<const ColumnAlignment> alignments);
+
+ private:
+  // Per column, the pieces of the cell last wrapped there; the first went into the row.
+  std::vector<std::vector<LaidOutSpanLine>> pieces_;
+  std::vector<std::size_t> wrapped_columns_;
+};
 
 // Fits every table of `lines` into `render_width`, inserting continuation rows for
 // wrapped cells and completing rows, rules and cell justifications. At width 0
