@@ -12,17 +12,12 @@
 #include "markdown/simplify.h"
 #include "output/writer.h"
 #include "style/style.h"
+#include "support/whole_document.h"
 
 namespace velmark {
 namespace {
 
-// The whole-document road at a chosen width.
-std::string render_at(std::string_view text, std::size_t width) {
-  const StyleSet style_set = program_style_set();
-  std::string out;
-  write_laid_out_text(lay_out_text(style_set, parse_markdown(text), width), out);
-  return out;
-}
+using testing::render_whole_document;
 
 class StringOut final : public StoppableSink {
  public:
@@ -59,9 +54,9 @@ TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
   for (std::string_view document : documents) {
     for (std::size_t width : {0U, 1U, 2U, 3U, 4U, 5U, 7U, 9U, 13U, 25U, 80U, 300U}) {
       const std::string simplified = rewrite_brackets(remove_html(document));
-      EXPECT_EQ(streamed(document, width, true), render_at(simplified, width))
+      EXPECT_EQ(streamed(document, width, true), render_whole_document(simplified, width))
           << width << ": " << document;
-      EXPECT_EQ(streamed(document, width, false), render_at(document, width))
+      EXPECT_EQ(streamed(document, width, false), render_whole_document(document, width))
           << width << ": " << document;
     }
   }

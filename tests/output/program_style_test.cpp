@@ -11,6 +11,7 @@
 #include "output/writer.h"
 #include "style/style.h"
 #include "support/escape_notation.h"
+#include "support/whole_document.h"
 
 namespace velmark {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 using testing::esc;
 
 std::string written(std::string_view markdown) {
-  const StyleSet style_set = program_style_set();
-  const std::string text = std::string(markdown) + "\n";
-  std::string out;
-  write_laid_out_text(lay_out_text(style_set, parse_markdown(text), 20), out);
-  return out;
+  return testing::render_whole_document(std::string(markdown) + "\n", 20);
 }
 
 TEST(ProgramStyleSet, EachStyleWritesItsOwnSequences) {
