@@ -46,7 +46,7 @@ bool has_c1(std::string_view text) {
 bool has_c0_or_del(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
+    return (byte < 0x20 && byte != '\n') || byte == 0x7F;
   });
 }
 

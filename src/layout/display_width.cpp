@@ -16,7 +16,7 @@ constexpr char32_t LAST_CODE_POINT = 0x10FFFF;
 }  // namespace
 
 int codepoint_width(char32_t c) {
-  if (c < 0x7F) return c < 0x20 ? 0 : 1;
+  if (c < 0x80) return ascii_width(static_cast<unsigned char>(c));
   // Values beyond Unicode are measured like U+FFFD, the stand-in for bad input.
   if (c > LAST_CODE_POINT) c = U'\uFFFD';
   const unsigned block = WIDTH_BLOCK_INDEX[c >> WIDTH_BLOCK_SHIFT];
@@ -52,7 +52,7 @@ std::size_t display_width(std::string_view text) {
         std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
         if (bytes::all_printable_ascii(std::uint64_t{head} | std::uint64_t{tail} << 32)) return width + left;
       }
-      width += byte >= 0x20 && byte != 0x7F;
+      width += static_cast<std::size_t>(ascii_width(byte));
       ++pos;
       continue;
     }

@@ -1,5 +1,5 @@
-// Terminal columns of text, by the Unicode 15.1 character data: control characters
-// 0, printable ASCII 1, nonspacing and enclosing marks and format characters 0
+// Terminal columns of text, by the Unicode 15.1 character data: a tab 4 (it is
+// written as four spaces), other control characters 0, printable ASCII 1, nonspacing and enclosing marks and format characters 0
 // (except U+00AD), Hangul medial vowels and final consonants 0, wide and fullwidth
 // characters 2, everything else 1. Every width in layout and writing uses this.
 #pragma once
@@ -8,6 +8,15 @@
 #include <string_view>
 
 namespace velmark {
+
+// The columns of a tab, which the writer puts out as that many spaces.
+inline constexpr int TAB_WIDTH = 4;
+
+// Columns of an ASCII character (below 0x80), answered without the table.
+constexpr int ascii_width(unsigned char c) {
+  if (c >= 0x20) return c == 0x7F ? 0 : 1;
+  return c == '\t' ? TAB_WIDTH : 0;
+}
 
 // Columns of one code point.
 [[nodiscard]] int codepoint_width(char32_t c);

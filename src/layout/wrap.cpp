@@ -23,8 +23,7 @@ struct MeasuredChar {
 MeasuredChar measure_char(std::string_view text, std::size_t pos) {
   const auto byte = static_cast<unsigned char>(text[pos]);
   if (byte < 0x80) {
-    const bool printable = byte >= 0x20 && byte != 0x7F;
-    return {1, printable ? 1U : 0U, byte == ' ' || (byte >= '\t' && byte <= '\r')};
+    return {1, static_cast<std::size_t>(ascii_width(byte)), byte == ' ' || (byte >= '\t' && byte <= '\r')};
   }
   const DecodedChar c = decode_utf8(text, pos);
   return {c.length, static_cast<std::size_t>(codepoint_width(c.value)), is_white_space(c.value)};

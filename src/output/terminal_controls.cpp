@@ -16,7 +16,6 @@ std::size_t find_terminal_control(std::string_view text) {
   std::size_t pos = 0;
   for (; text.size() - pos >= bytes::WORD_SIZE; pos += bytes::WORD_SIZE) {
     if (!word_may_hold_terminal_controls(bytes::load_word(text.data() + pos))) continue;
-    // A tab also marks its word; the search goes on past it.
     for (std::size_t at = pos; at < pos + bytes::WORD_SIZE; ++at) {
       if (candidate(at)) return at;
     }
@@ -31,15 +30,7 @@ std::size_t terminal_control_length(std::string_view text) {
 }
 
 void append_without_terminal_controls(std::string& out, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t clean = find_terminal_control(text);
-    out.append(text.substr(0, clean));
-    text.remove_prefix(clean);
-    if (text.empty()) return;
-    const std::size_t control = terminal_control_length(text);
-    if (control == 0) out += text.front();  // the lead byte of some other character: kept
-    text.remove_prefix(control == 0 ? 1 : control);
-  }
+  for_each_written_part(text, [&](std::string_view part) { out.append(part); });
 }
 
 }  // namespace velmark

@@ -6,30 +6,33 @@
 // viewer's window title, write its clipboard or hide text, so they are dropped
 // from document text. So are the other C0 controls and DEL: a carriage return or
 // backspaces can hide the start of a line from a reader (a command shown as
-// harmless), and shift-out garbles the terminal. Tab is kept. All of these have
-// display width 0, so dropping them changes no layout.
+// harmless), and shift-out garbles the terminal. All of these have display width
+// 0, so dropping them changes no layout.
+//
+// A tab is written as the four spaces it was measured as: a terminal would move it
+// to its next tab stop, up to eight columns on, and break the layout.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "layout/display_width.h"
 #include "text/bytes.h"
 
 namespace velmark {
 
-// Appends `text` to `out` without its C0 controls other than tab, without DEL and
-// without the UTF-8 encoded C1 controls (the byte pairs C2 80 to C2 9F).
-void append_without_terminal_controls(std::string& out, std::string_view text);
+// What a tab of document text is written as.
+inline constexpr std::string_view TAB_AS_SPACES = "    ";
+static_assert(TAB_AS_SPACES.size() == TAB_WIDTH);
 
-// Whether `byte` may begin a terminal control: a C0 control other than tab, DEL,
+// Whether `byte` is not written as it stands: a C0 control (tab included), DEL,
 // or C2, the lead byte of every C1 control.
 constexpr bool may_begin_terminal_control(unsigned char byte) {
-  return (byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0xC2;
+  return byte < 0x20 || byte == 0x7F || byte == 0xC2;
 }
 
-// Whether one of the eight bytes of `word` may begin a terminal control, or is a
-// tab (which the word test cannot tell from the other C0 controls).
+// Whether one of the eight bytes of `word` is one may_begin_terminal_control marks.
 [[nodiscard]] constexpr bool word_may_hold_terminal_controls(std::uint64_t word) {
   return (bytes::below_bits(word, 0x20) | bytes::equal_bits(word, 0x7F) | bytes::equal_bits(word, 0xC2)) != 0;
 }
@@ -39,14 +42,36 @@ constexpr bool may_begin_terminal_control(unsigned char byte) {
 [[nodiscard]] std::size_t find_terminal_control(std::string_view text);
 
 // For `text` starting at a byte find_terminal_control found: the length of the
-// control there (1 for a C0 control or DEL, 2 for a C1 control), or 0 when that
-// byte is the lead byte of some other character and is kept.
+// control there (1 for a C0 control, a tab included, or DEL, 2 for a C1 control),
+// or 0 when that byte is the lead byte of some other character and is kept.
 [[nodiscard]] std::size_t terminal_control_length(std::string_view text);
 
-// False when `text` holds no byte that may begin a terminal control, so that it
-// can be copied as it is.
+// False when `text` can be written as it stands: no terminal control, no tab.
 [[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
   return find_terminal_control(text) != text.size();
 }
+
+// Hands `put` (called with std::string_view) the bytes `text` is written as, in
+// order: the text without its terminal controls, each tab as TAB_AS_SPACES.
+template <typename Put>
+void for_each_written_part(std::string_view text, Put&& put) {
+  while (!text.empty()) {
+    const std::size_t clean = find_terminal_control(text);
+    if (clean != 0) put(text.substr(0, clean));
+    text.remove_prefix(clean);
+    if (text.empty()) return;
+    if (text.front() == '\t') {
+      put(TAB_AS_SPACES);
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t control = terminal_control_length(text);
+    if (control == 0) put(text.substr(0, 1));  // the lead byte of some other character: kept
+    text.remove_prefix(control == 0 ? 1 : control);
+  }
+}
+
+// Appends `text` to `out` as it is written (see for_each_written_part).
+void append_without_terminal_controls(std::string& out, std::string_view text);
 
 }  // namespace velmark

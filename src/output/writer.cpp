@@ -274,15 +274,7 @@ class Output {
 
   // Document text, without the characters that could control a terminal.
   void put_text(std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t clean = find_terminal_control(text);
-      put(text.substr(0, clean));
-      text.remove_prefix(clean);
-      if (text.empty()) return;
-      const std::size_t control = terminal_control_length(text);
-      if (control == 0) put(text.front());  // the lead byte of some other character: kept
-      text.remove_prefix(control == 0 ? 1 : control);
-    }
+    for_each_written_part(text, [&](std::string_view part) { put(part); });
   }
 
   void flush() {

@@ -164,7 +164,8 @@ TEST(RenderApi, TextWidthCountsTerminalColumns) {
   const Case cases[] = {
       {"", 0},
       {"abc", 3},
-      {"\t", 0},
+      {"\t", 4},
+      {"\r\x1b", 0},
       {"\xE6\x97\xA5\xE6\x9C\xAC", 4},  // two CJK ideographs
       {"e\xCC\x81", 1},                 // e and a combining acute accent
       {"\xC2\xAD", 1},                  // soft hyphen

@@ -16,7 +16,7 @@ struct CodePointCase {
 
 constexpr CodePointCase CODE_POINT_CASES[] = {
     {0x0000, 0, "NUL"},
-    {0x0009, 0, "tab"},
+    {0x0009, 4, "tab: written as four spaces"},
     {0x001F, 0, "last C0 control"},
     {0x0020, 1, "space"},
     {0x007E, 1, "tilde"},
@@ -85,9 +85,10 @@ TEST(CodepointWidth, FollowsEachRule) {
   }
 }
 
-TEST(CodepointWidth, AsciiIsControlOrOneColumn) {
+TEST(CodepointWidth, AsciiIsControlTabOrOneColumn) {
   for (char32_t c = 0; c < 0x80; ++c) {
-    EXPECT_EQ(codepoint_width(c), (c >= 0x20 && c < 0x7F) ? 1 : 0) << static_cast<unsigned>(c);
+    const int expected = c == '\t' ? 4 : (c >= 0x20 && c < 0x7F) ? 1 : 0;
+    EXPECT_EQ(codepoint_width(c), expected) << static_cast<unsigned>(c);
   }
 }
 
@@ -111,7 +112,7 @@ struct TextCase {
 constexpr TextCase TEXT_CASES[] = {
     {"", 0, "empty"},
     {"hello, world", 12, "ASCII"},
-    {"a\tb\r\n", 2, "controls count nothing"},
+    {"a\tb\r\n", 6, "a tab counts 4, other controls nothing"},
     {"\u4E2D\u6587", 4, "two CJK ideographs"},
     {"e\u0301", 1, "e with combining acute accent"},
     {"soft\u00ADhyphen", 11, "soft hyphen counts one"},
@@ -142,7 +143,7 @@ TEST(DisplayWidth, OddCharacterAnywhereInAsciiRun) {
     std::string_view text;
     std::size_t width;
   };
-  constexpr Piece PIECES[] = {{"\0"sv, 0},   {"\t", 0},     {"\x1F", 0},      {"\x7F", 0},
+  constexpr Piece PIECES[] = {{"\0"sv, 0},   {"\t", 4},     {"\x1F", 0},      {"\x7F", 0},
                               {" ", 1},      {"~", 1},      {"\xFF", 1},      {"\u00E9", 1},
                               {"\u4E2D", 2}, {"\u0301", 0}, {"\U0001F600", 2}};
   for (const std::size_t length : {3, 6, 11, 20}) {

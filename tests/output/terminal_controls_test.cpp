@@ -18,12 +18,12 @@ std::string filtered(std::string_view text) {
   return out;
 }
 
-TEST(AppendWithoutTerminalControls, DropsControlsKeepsTabAndEverythingElse) {
+TEST(AppendWithoutTerminalControls, DropsControlsWritesTabsAsSpacesKeepsEverythingElse) {
   using namespace std::string_view_literals;
   const Case cases[] = {
       {"", ""},
       {"plain text", "plain text"},
-      {"tab\tcr\rbel\x07nul\0bs\bso\x0esi\x0f" "del\x7f."sv, "tab\tcrbelnulbssosidel."},
+      {"tab\tcr\rbel\x07nul\0bs\bso\x0esi\x0f" "del\x7f."sv, "tab    crbelnulbssosidel."},
       {"rm -rf ~/ #\recho hello", "rm -rf ~/ #echo hello"},
       {"\x01\x02\x03\x04\x05\x06\x0b\x0c\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f", ""},
       {" ~\x80", " ~\x80"},  // the neighbours of the dropped bytes stay
@@ -39,6 +39,8 @@ TEST(AppendWithoutTerminalControls, DropsControlsKeepsTabAndEverythingElse) {
       {"caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b",
        "caf\xc3\xa9 \xe2\x80\xa6 \xe2\x80\x9b"},  // 80-9F as later bytes
       {"x\x1b\xc2\x85y\x1bz", "xyz"},
+      {"\t\t", "        "},
+      {"a\tb\x1b\t", "a    b    "},
   };
   for (const Case& c : cases) EXPECT_EQ(filtered(c.input).substr(1), c.expected) << c.input;
 }
@@ -51,17 +53,17 @@ TEST(AppendWithoutTerminalControls, LongTextsLikeShortOnes) {
 }
 
 // The quick check must see every control byte and C2 at every offset of its
-// eight-byte words (a tab is a candidate too and gets the second look), and must not
-// mistake neighbouring byte values for them.
+// eight-byte words, a tab (written otherwise) among them, and must not mistake
+// neighbouring byte values for them.
 TEST(MayHoldTerminalControls, FindsTheBytesAtEveryPosition) {
   for (std::size_t length = 1; length <= 24; ++length) {
     for (std::size_t at = 0; at < length; ++at) {
-      for (char byte : {'\x1b', '\xc2', '\x00', '\x0d', '\x1f', '\x7f'}) {
+      for (char byte : {'\x1b', '\xc2', '\x00', '\t', '\x0d', '\x1f', '\x7f'}) {
         std::string text(length, 'a');
         text[at] = byte;
         EXPECT_TRUE(may_hold_terminal_controls(text)) << length << " " << at;
       }
-      for (char near : {'\t', '\x20', '\x7e', '\x80', '\xc1', '\xc3', '\x9b', '\x3b'}) {
+      for (char near : {'\x20', '\x7e', '\x80', '\xc1', '\xc3', '\x9b', '\x3b'}) {
         std::string text(length, 'a');
         text[at] = near;
         EXPECT_FALSE(may_hold_terminal_controls(text)) << length << " " << at;

@@ -229,7 +229,7 @@ TEST_F(Writer, AddedColumnsAreEverythingButTheText) {
 TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
   const LaidOutSpanLine line = line_of(LineKind::paragraph(), {plain("a\x1b]0;pwned\x07\xc2\x9b"
                                                                      "2Jb\tc\r")});
-  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;12ma]0;pwned2Jb\tcESC[39m"));
+  EXPECT_EQ(line_text({line}, 20), esc("ESC[38;5;12ma]0;pwned2Jb    cESC[39m"));
 }
 
 // A span is written as the piece write_styled_piece makes of it, whatever the length
@@ -237,7 +237,8 @@ TEST_F(Writer, DocumentControlCharactersNeverReachTheOutput) {
 // wherever a control stands in it, and however long its style's sequences are.
 TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
   // Dropped controls of one and two bytes, and bytes the word test cannot tell from
-  // them at a glance but that are kept: a tab, and a C2 lead that starts no control.
+  // them at a glance but that are written: a tab (as spaces), and a C2 lead that
+  // starts no control.
   const std::string_view controls[] = {"\x1b",     "\r",       "\x7f", "\x01",
                                        "\xc2\x9b", "\xc2\x80", "\t",   "\xc2\xa0"};
   std::vector<std::string> texts;
