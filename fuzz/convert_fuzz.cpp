@@ -52,7 +52,7 @@ struct Rendering {
 };
 
 Rendering convert(std::string_view readme, std::size_t width) {
-  const std::string simplified = velmark::rewrite_brackets(velmark::remove_html(readme));
+  const std::string simplified = velmark::simplified_text(readme);
   const velmark::StyleSet style_set = velmark::program_style_set();
   Rendering result;
   result.simplified_size = simplified.size();
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_library(readme, width, utf8, out);
 
   const std::string visible = velmark::fuzzing::without_sgr(out);
-  check(!velmark::fuzzing::has_c0_or_del(visible), "C0 control or DEL in the output");
+  check(!velmark::fuzzing::has_c0_or_del(visible), "C0 control (a tab included) or DEL in the output");
   if (utf8) {
     check(velmark::is_well_formed_utf8(out), "output of a UTF-8 document is not UTF-8");
     check(!velmark::fuzzing::has_c1(visible), "C1 control in the output");

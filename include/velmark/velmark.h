@@ -56,7 +56,9 @@ struct RenderOptions {
   std::uint16_t width = 80;
   // The README simplification the program applies first: on every line, the stretch
   // from the first "<" to the last ">" after it is removed (HTML tags), then every "["
-  // becomes "**" and every "]" becomes "** ", so link texts come out bold.
+  // becomes "**" and every "]" becomes "** ", so link texts come out bold. Fenced
+  // code is kept as written: from a line that comes out beginning with "```" up to
+  // and including the next line that begins with "```", nothing is changed.
   bool simplify_readme = false;
 };
 
@@ -97,9 +99,12 @@ Sink make_sink(Write& write) noexcept {
 // accepted; the only possible error is OutOfMemory.
 VELMARK_API RenderedText simplify_readme(std::string_view markdown) noexcept;
 
-// The number of terminal columns `text` occupies, by Unicode 15.1 character data:
-// controls 0, marks and format characters 0, wide and fullwidth characters 2, others
-// 1. Bytes that are not valid UTF-8 count as U+FFFD.
+// The number of terminal columns `text` occupies: a tab 4 (the renderer writes it as
+// four spaces), other controls 0, and every other character as the Unicode 15.1
+// width table of the library gives it: wide and fullwidth characters 2, nonspacing
+// and enclosing marks, most format characters and Hangul medial vowels and final
+// consonants 0 (U+00AD, the soft hyphen, counts 1), others 1. Bytes that are not
+// valid UTF-8 count as U+FFFD.
 VELMARK_API std::size_t text_width(std::string_view text) noexcept;
 
 }  // namespace velmark

@@ -98,7 +98,7 @@ RenderError render_to_sink(std::string_view markdown, const RenderOptions& optio
 RenderedText simplify_readme(std::string_view markdown) noexcept {
   RenderedText result;
   result.error = guarded([&] {
-    result.text = rewrite_brackets(remove_html(markdown));
+    result.text = simplified_text(markdown);
     return RenderError::None;
   });
   return result;

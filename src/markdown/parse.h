@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "markdown/document.h"
+#include "markdown/source_lines.h"
 
 namespace velmark {
 
@@ -29,15 +30,13 @@ struct LineScanner {
 // first "|" that ends a table cell, leaving pos on it.
 std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe);
 
-class SourceLines;
-
 // The document lines of a source, one at a time: fenced code blocks are followed
 // and their fence lines dropped. A mark is a place to come back to, with the fence
 // state there.
 class DocumentLines {
  public:
   struct Mark {
-    std::size_t position = 0;
+    SourcePosition position;
     bool in_fence = false;
   };
 

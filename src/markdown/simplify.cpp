@@ -50,39 +50,6 @@ void append_rewritten_brackets(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string remove_html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  // Lines without a "<" are copied in bulk: from `copied` up to the line that holds
-  // the next "<", which alone is looked at.
-  std::size_t copied = 0;
-  while (copied < text.size()) {
-    const std::size_t open = text.find('<', copied);
-    if (open == std::string_view::npos) break;
-    std::size_t line_end = text.find('\n', open);
-    if (line_end == std::string_view::npos) line_end = text.size();
-    const std::size_t last_close = text.substr(open, line_end - open).rfind('>');
-    if (last_close != std::string_view::npos) {
-      const std::size_t close = open + last_close;
-      // Everything before the "<" on its line was copied with the run before it.
-      out.append(text.substr(copied, open - copied));
-      out.append(text.substr(close + 1, line_end - close - 1));
-    } else {
-      out.append(text.substr(copied, line_end - copied));
-    }
-    copied = line_end;  // the line feed, if any, starts the next run
-  }
-  if (copied < text.size()) out.append(text.substr(copied));
-  return out;
-}
-
-std::string rewrite_brackets(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  append_rewritten_brackets(out, text);
-  return out;
-}
-
 void append_simplified_line(std::string& out, std::string_view line) {
   const std::size_t open = line.find('<');
   const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
@@ -94,11 +61,30 @@ void append_simplified_line(std::string& out, std::string_view line) {
   append_rewritten_brackets(out, line.substr(close + 1));
 }
 
+std::string simplified_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  SimplifiedFence fence;
+  for (std::size_t start = 0; start < text.size();) {
+    const CutLine cut = cut_line(text, start);
+    const std::size_t line_start = out.size();
+    if (fence.in_fence() || !needs_simplifying(cut.line)) {
+      out.append(cut.line);
+    } else {
+      append_simplified_line(out, cut.line);
+    }
+    fence.after(std::string_view(out).substr(line_start));
+    if (cut.ended_by_line_feed) out += '\n';
+    start = cut.next;
+  }
+  return out;
+}
+
 bool SimplifiedLines::next(std::string_view& line) {
   CutLine cut;
   if (!cut_next(cut)) return false;
   line = cut.line;
-  if (needs_simplifying(line)) {
+  if (!fence_.in_fence() && needs_simplifying(line)) {
     line_.clear();
     append_simplified_line(line_, line);
     line = line_;
@@ -106,6 +92,7 @@ bool SimplifiedLines::next(std::string_view& line) {
     // simplified text ending in the line feed before it: there is no line.
     if (line.empty() && !cut.ended_by_line_feed) return false;
   }
+  fence_.after(line);
   // The carriage return of a CRLF line end is taken off after simplifying, as the
   // parser does on the simplified text.
   if (cut.ended_by_line_feed && line.ends_with('\r')) line.remove_suffix(1);

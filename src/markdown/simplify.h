@@ -1,4 +1,16 @@
-// The two text simplifications applied to a README before it is rendered.
+// The README simplification applied before a README is rendered.
+//
+// On every line two rewrites run in turn. Tag removal: a line (lines end at line
+// feeds; a carriage return is an ordinary character) that holds a "<" with a ">"
+// somewhere after it loses everything from its first "<" to its last ">", both
+// included, so no tag spans two lines. Bracket rewrite: every "[" becomes "**" and
+// every "]" becomes "** ", so that «[docs](target)» comes out as «**docs** (target)».
+//
+// Fenced code is kept as written: what a reader copies from it must work. A line
+// that comes out of the rewrites beginning with three backticks opens a fenced
+// block; the lines after it, up to and including the next line that begins with
+// three backticks, are kept exactly as they are. A fence never closed keeps every
+// line after it. Indented code and inline code are simplified like any other text.
 #pragma once
 
 #include <cstddef>
@@ -9,31 +21,49 @@
 
 namespace velmark {
 
-// Removes HTML-like tags: in each line (lines end at line feeds; a carriage return is
-// an ordinary character) that holds a "<" with a ">" somewhere after it, everything
-// from the first "<" to the last ">" of the line, both included. Line feeds always
-// stay, so no tag spans two lines. One pass, linear in the text.
-[[nodiscard]] std::string remove_html(std::string_view text);
+// The fence state of the simplification, from line to line.
+class SimplifiedFence {
+ public:
+  // Whether the next line is inside a fenced block, and so kept as written.
+  [[nodiscard]] bool in_fence() const { return in_fence_; }
+  void set_in_fence(bool in_fence) { in_fence_ = in_fence; }
 
-// Turns every "[" into "**" and every "]" into "** " in one left-to-right pass, so
-// that «[docs](target)» comes out as «**docs** (target)».
-[[nodiscard]] std::string rewrite_brackets(std::string_view text);
+  // Follows one line as it comes out (simplified outside a block, as written inside).
+  void after(std::string_view line_out) {
+    if (line_out.starts_with("```")) in_fence_ = !in_fence_;
+  }
 
-// Appends one line (no line feed in it) to `out` with both simplifications: its
-// tag removed as remove_html does, then its brackets rewritten.
+ private:
+  bool in_fence_ = false;
+};
+
+// Appends one line (no line feed in it) to `out` with both rewrites: its tag
+// removed, then its brackets rewritten.
 void append_simplified_line(std::string& out, std::string_view line);
 
-// The lines of a README as the renderer reads them: both simplifications applied a
-// line at a time, which gives the lines of rewrite_brackets(remove_html(text))
-// without either copy of the whole text. A line that needs no change is a view into
-// the README; one that does is made in a buffer reused from line to line.
+// The whole text simplified, its line feeds kept.
+[[nodiscard]] std::string simplified_text(std::string_view text);
+
+// The lines of a README as the renderer reads them: the lines of
+// simplified_text(text) without that copy of the whole text. A line that needs no
+// change is a view into the README; one that does is made in a buffer reused from
+// line to line. A position holds the fence state, so a block read again comes out
+// the same.
 class SimplifiedLines final : public LinesOfText {
  public:
   using LinesOfText::LinesOfText;
   [[nodiscard]] bool next(std::string_view& line) override;
+  [[nodiscard]] SourcePosition position() const override {
+    return {LinesOfText::position().offset, fence_.in_fence()};
+  }
+  void seek(SourcePosition position) override {
+    LinesOfText::seek(position);
+    fence_.set_in_fence(position.in_fence);
+  }
 
  private:
   std::string line_;
+  SimplifiedFence fence_;
 };
 
 }  // namespace velmark

@@ -10,6 +10,15 @@
 
 namespace velmark {
 
+// Where the next line of a source starts, and the state the source was in there.
+struct SourcePosition {
+  std::size_t offset = 0;
+  // Inside a fenced code block, for a source whose lines depend on that.
+  bool in_fence = false;
+
+  friend bool operator==(const SourcePosition&, const SourcePosition&) = default;
+};
+
 // The lines of a document, read forwards, with a way back to any earlier line: a
 // block that needs all its lines is read twice, once to measure it and once to lay
 // it out.
@@ -17,9 +26,9 @@ class SourceLines {
  public:
   virtual ~SourceLines() = default;
 
-  // Where the next line starts, for seek().
-  [[nodiscard]] virtual std::size_t position() const = 0;
-  virtual void seek(std::size_t position) = 0;
+  // Where the next line starts, for seek(). Seeking back gives the same lines again.
+  [[nodiscard]] virtual SourcePosition position() const = 0;
+  virtual void seek(SourcePosition position) = 0;
 
   // The next line, or false at the end. The view stays valid until the next call
   // of next() or seek().
@@ -35,13 +44,13 @@ struct CutLine {
 };
 [[nodiscard]] CutLine cut_line(std::string_view text, std::size_t start);
 
-// Lines cut from one text in memory; a position is a byte offset into it.
+// Lines cut from one text in memory; a position's offset is a byte offset into it.
 class LinesOfText : public SourceLines {
  public:
   explicit LinesOfText(std::string_view text) : text_(text) {}
 
-  [[nodiscard]] std::size_t position() const final { return position_; }
-  void seek(std::size_t position) final { position_ = position; }
+  [[nodiscard]] SourcePosition position() const override { return {position_, false}; }
+  void seek(SourcePosition position) override { position_ = position.offset; }
 
  protected:
   // Cuts the next line off the text and moves past it; false at the end.

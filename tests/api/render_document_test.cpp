@@ -53,7 +53,7 @@ TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
   };
   for (std::string_view document : documents) {
     for (std::size_t width : {0U, 1U, 2U, 3U, 4U, 5U, 7U, 9U, 13U, 25U, 80U, 300U}) {
-      const std::string simplified = rewrite_brackets(remove_html(document));
+      const std::string simplified = simplified_text(document);
       EXPECT_EQ(streamed(document, width, true), render_whole_document(simplified, width))
           << width << ": " << document;
       EXPECT_EQ(streamed(document, width, false), render_whole_document(document, width))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace velmark {
 namespace {
@@ -12,7 +13,7 @@ struct Case {
   const char* expected;
 };
 
-TEST(RemoveHtml, RemovesFromFirstOpenToLastCloseOfEachLine) {
+TEST(SimplifiedText, RemovesFromFirstOpenToLastCloseOfEachLine) {
   const Case cases[] = {
       {"a <b>bold</b> c", "a  c"},
       {"1 < 2 and 3 > 2", "1  2"},
@@ -28,27 +29,77 @@ TEST(RemoveHtml, RemovesFromFirstOpenToLastCloseOfEachLine) {
       {"<b>x</b>\r\n", "\r\n"},                                  // a carriage return is ordinary
       {"a<b\r>c\n", "ac\n"},
       {"<a>1</a> <b>2</b>\nkeep <i>x</i> end\n", "\nkeep  end\n"},
-      {"[in <a [b]> tag]", "[in  tag]"},
+      {"[in <a [b]> tag]", "**in  tag** "},
   };
-  for (const auto& c : cases) EXPECT_EQ(remove_html(c.input), c.expected) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
 }
 
-TEST(RemoveHtml, HandlesLongLinesInOnePass) {
+TEST(SimplifiedText, HandlesLongLinesInOnePass) {
   // A line of many unmatched "<" is the classic quadratic trap for a naive matcher.
   const std::string many_opens(200000, '<');
-  EXPECT_EQ(remove_html(many_opens), many_opens);
-  EXPECT_EQ(remove_html(many_opens + ">"), "");
+  EXPECT_EQ(simplified_text(many_opens), many_opens);
+  EXPECT_EQ(simplified_text(many_opens + ">"), "");
 }
 
-TEST(RewriteBrackets, TurnsBracketsIntoBoldMarkers) {
+TEST(SimplifiedText, TurnsBracketsIntoBoldMarkers) {
   const Case cases[] = {
       {"[docs](target)", "**docs** (target)"},
       {"[a] [b]", "**a**  **b** "},
       {"]][[", "** ** ****"},
       {"no brackets", "no brackets"},
-      {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(rewrite_brackets(c.input), c.expected) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
+}
+
+TEST(SimplifiedText, KeepsFencedCodeAsWritten) {
+  const Case cases[] = {
+      // Opened and closed: the lines between and the closing fence stay.
+      {"[a]\n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n[b]\n",
+       "**a** \n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n**b** \n"},
+      // Never closed: everything after the fence.
+      {"```\n<b>x</b>\n[y]", "```\n<b>x</b>\n[y]"},
+      // Tag removal can make a fence line, which then opens a block.
+      {"<b>x</b>```\n<i>kept</i>\n```\n<i>gone</i>", "```\n<i>kept</i>\n```\n"},
+      {"<b>```\n<i>kept</i>", "```\n<i>kept</i>"},
+      // The fence line itself is simplified when it opens a block.
+      {"```[sh]\n[x]\n", "```**sh** \n[x]\n"},
+      // Fewer than three backticks, or backticks later in the line, open nothing.
+      {"``\n<b>x</b>\n x```\n[y]\n", "``\n\n x```\n**y** \n"},
+      // Indented code and inline code are simplified as before.
+      {"    #include <stdio.h>\n\t[a]\n`<b>`\n", "    #include \n\t**a** \n``\n"},
+      // Carriage returns do not hide a fence.
+      {"```\r\n<b>\r\n```\r\n<b>\r\n", "```\r\n<b>\r\n```\r\n\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
+}
+
+std::vector<std::string> lines_of(SourceLines& source) {
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (source.next(line)) lines.emplace_back(line);
+  return lines;
+}
+
+// The renderer reads the simplified lines without the whole copy; a block is read
+// twice, so going back to a position inside a fence must give the same lines.
+TEST(SimplifiedLines, ReadAgainFromAPositionInsideAFence) {
+  const std::string text = "[a]\n```\n<b>x</b> [y]\n```\n<b>z</b>[w]\r\n";
+  SimplifiedLines source(text);
+  std::string_view line;
+  ASSERT_TRUE(source.next(line));
+  ASSERT_TRUE(source.next(line));
+  const SourcePosition inside = source.position();
+  EXPECT_TRUE(inside.in_fence);
+  const std::vector<std::string> rest = lines_of(source);
+  EXPECT_EQ(rest, (std::vector<std::string>{"<b>x</b> [y]", "```", "**w** "}));
+  source.seek(inside);
+  EXPECT_EQ(lines_of(source), rest);
+
+  // The lines are those of the whole simplified text, line ends taken off.
+  SimplifiedLines again(text);
+  std::string simplified = simplified_text(text);
+  TextLines from_whole(simplified);
+  EXPECT_EQ(lines_of(again), lines_of(from_whole));
 }
 
 }  // namespace

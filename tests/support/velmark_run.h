@@ -92,7 +92,7 @@ inline VelmarkRun run_velmark(const std::vector<std::string>& args, const Velmar
 // in a child set up like the one run_velmark starts, so the terminal width agrees.
 inline std::string expected_output(const std::string& readme, const VelmarkRunOptions& options = {}) {
   const test_terminal::ChildResult child = test_terminal::run_child(
-      child_setup(options), [&] { return velmark::render(rewrite_brackets(remove_html(readme))); });
+      child_setup(options), [&] { return velmark::render(simplified_text(readme)); });
   if (child.exit_status != 0) throw std::runtime_error("rendering in a child failed");
   return child.report;
 }
