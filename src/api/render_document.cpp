@@ -3,6 +3,7 @@
 #include "layout/stream_layout.h"
 #include "markdown/simplify.h"
 #include "markdown/source_lines.h"
+#include "output/terminal_controls.h"
 #include "style/style.h"
 
 namespace velmark {
@@ -14,11 +15,12 @@ namespace {
 // and the layout is stopped, as it is when the sink asks to stop.
 class LimitedWriter final : public LaidOutLineSink {
  public:
-  LimitedWriter(const StyleSet& style_set, std::size_t render_width, StoppableSink& sink, std::size_t limit)
+  LimitedWriter(const StyleSet& style_set, std::size_t render_width, StoppableSink& sink, std::size_t limit,
+                TextControls controls)
       : style_set_(style_set),
         render_width_(render_width),
         sink_(sink),
-        writer_(style_set, render_width, sink),
+        writer_(style_set, render_width, sink, controls),
         limit_(limit) {}
 
   bool take(const LaidOutLine& line) override {
@@ -47,7 +49,10 @@ class LimitedWriter final : public LaidOutLineSink {
 RenderError render_document(std::string_view text, std::size_t render_width, bool simplify, StoppableSink& sink,
                             std::size_t max_added_columns) {
   const StyleSet style_set = program_style_set();
-  LimitedWriter writer(style_set, render_width, sink, max_added_columns);
+  // Simplification only removes bytes and adds asterisks and blanks, so a README
+  // without terminal controls or tabs gives lines without them.
+  const TextControls controls = may_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
+  LimitedWriter writer(style_set, render_width, sink, max_added_columns, controls);
   if (simplify) {
     SimplifiedLines lines(text);
     (void)lay_out_lines(lines, render_width, writer);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,27 @@ constexpr bool may_begin_terminal_control(unsigned char byte) {
 [[nodiscard]] std::size_t terminal_control_length(std::string_view text);
 
 // False when `text` can be written as it stands: no terminal control, no tab.
+// Texts of up to sixteen bytes, nearly every piece a writer puts, are looked at as
+// two overlapping words (or halves) without a loop or a call.
 [[nodiscard]] inline bool may_hold_terminal_controls(std::string_view text) {
-  return find_terminal_control(text) != text.size();
+  const char* at = text.data();
+  const std::size_t n = text.size();
+  if (n > 2 * bytes::WORD_SIZE) return find_terminal_control(text) != n;
+  if (n >= bytes::WORD_SIZE) {
+    return word_may_hold_terminal_controls(bytes::load_word(at)) ||
+           word_may_hold_terminal_controls(bytes::load_word(at + n - bytes::WORD_SIZE));
+  }
+  if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, at, sizeof head);
+    std::memcpy(&tail, at + n - sizeof tail, sizeof tail);
+    return word_may_hold_terminal_controls(std::uint64_t{head} << 32 | tail);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (may_begin_terminal_control(static_cast<unsigned char>(at[i]))) return true;
+  }
+  return false;
 }
 
 // Hands `put` (called with std::string_view) the bytes `text` is written as, in

@@ -231,12 +231,19 @@ class Output {
  public:
   static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
-  explicit Output(ByteSink& sink) : sink_(sink), buffer_(new char[BUFFER_SIZE]) {}
+  Output(ByteSink& sink, TextControls controls)
+      : sink_(sink), buffer_(new char[BUFFER_SIZE]), controls_(controls) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() = default;
 
   void put(std::string_view bytes) {
+    // Most pieces are a word or two: copied inline, without a call.
+    if (bytes.size() <= SHORT_COPY && BUFFER_SIZE - size_ >= SHORT_COPY) {
+      copy_short(buffer_.get() + size_, bytes);
+      size_ += bytes.size();
+      return;
+    }
     if (bytes.size() > BUFFER_SIZE - size_) {
       flush();
       if (bytes.size() >= BUFFER_SIZE) {
@@ -272,8 +279,29 @@ class Output {
     }
   }
 
+  // A short document text between two sequences that fit their padded copies, the
+  // most common piece of all: one look at the room left, three fixed-size copies.
+  // Gives false, having put nothing, for any other piece.
+  bool put_short_piece(const Sequence& opening, std::string_view text, const Sequence& closing) {
+    constexpr std::size_t MOST = 2 * Sequence::PADDED + SHORT_COPY;
+    if (text.size() > SHORT_COPY || !opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
+    if (controls_ == TextControls::Possible && may_hold_terminal_controls(text)) return false;
+    char* to = buffer_.get() + size_;
+    std::memcpy(to, opening.padded(), Sequence::PADDED);
+    to += opening.view().size();
+    copy_short(to, text);
+    to += text.size();
+    std::memcpy(to, closing.padded(), Sequence::PADDED);
+    size_ = static_cast<std::size_t>(to - buffer_.get()) + closing.view().size();
+    return true;
+  }
+
   // Document text, without the characters that could control a terminal.
   void put_text(std::string_view text) {
+    if (controls_ == TextControls::None || !may_hold_terminal_controls(text)) {
+      put(text);
+      return;
+    }
     for_each_written_part(text, [&](std::string_view part) { put(part); });
   }
 
@@ -284,12 +312,37 @@ class Output {
   }
 
  private:
+  static constexpr std::size_t SHORT_COPY = 32;
+
+  // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
+  // middle, which compile to a few register moves; nothing past `bytes` is read.
+  static void copy_short(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+
   ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
+  TextControls controls_;
 };
 
 void put_text_piece(Output& out, const Sequences& sequences, std::string_view text) {
+  if (out.put_short_piece(sequences.opening, text, sequences.closing)) return;
   out.put(sequences.opening);
   out.put_text(text);
   out.put(sequences.closing);
@@ -310,12 +363,12 @@ void put_glyphs(Output& out, const Sequences& sequences, std::string_view glyph,
 // Writes laid-out lines into an Output with one style set.
 class Writer {
  public:
-  Writer(const StyleSet& style_set, ByteSink& sink)
+  Writer(const StyleSet& style_set, ByteSink& sink, TextControls controls = TextControls::Possible)
       : style_set_(style_set),
         styles_(style_set),
         horizontal_rule_(encode(style_set.horizontal_rule.style)),
         horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
-        out_(sink) {}
+        out_(sink, controls) {}
 
   void line(const LaidOutLine& line, std::size_t render_width) {
     std::visit(
@@ -457,12 +510,12 @@ std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, st
 }
 
 struct LineWriter::State {
-  State(const StyleSet& style_set, ByteSink& sink) : writer(style_set, sink) {}
+  State(const StyleSet& style_set, ByteSink& sink, TextControls controls) : writer(style_set, sink, controls) {}
   Writer writer;
 };
 
-LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink)
-    : state_(std::make_unique<State>(style_set, sink)), render_width_(render_width) {}
+LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink, TextControls controls)
+    : state_(std::make_unique<State>(style_set, sink, controls)), render_width_(render_width) {}
 
 LineWriter::~LineWriter() = default;
 

@@ -37,12 +37,19 @@ class StringSink final : public ByteSink {
   std::string& out_;
 };
 
+// Whether the text being written may hold bytes the writer does not copy as they
+// are: terminal controls, which it drops, and tabs, which it writes as spaces.
+// Asked once for a whole document (may_hold_terminal_controls), it spares a look
+// at every piece of a document that has none, as nearly every README.
+enum class TextControls : bool { None, Possible };
+
 // Writes each line it takes, followed by "\n", through one fixed buffer that is
 // handed to the sink whenever it fills, and by flush(), which must end the writing:
 // what is still in the buffer when the writer is destroyed is dropped.
 class LineWriter final : public LaidOutLineSink {
  public:
-  LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink);
+  LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
+             TextControls controls = TextControls::Possible);
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
   ~LineWriter() override;
