@@ -8,21 +8,19 @@
 // `pos` marks where the pending text begins; emit(e, n) closes the pending text at
 // e (dropping it when empty) and moves `pos` past n swallowed marker bytes.
 
-#include <array>
 #include <cstring>
 
 #include "markdown/parse.h"
+#include "text/byte_blocks.h"
 
 namespace velmark {
 namespace {
 
-// Bytes that may change the parser's state outside inline code. Every other byte
-// is skipped in bulk.
-constexpr std::array<bool, 256> SPECIAL_BYTES = [] {
-  std::array<bool, 256> table{};
-  for (const unsigned char c : std::string_view("*~`\\|")) table[c] = true;
-  return table;
-}();
+// The position of the next byte at or after `pos` that may change the parser's
+// state outside inline code, or line.size(). Every other byte is skipped in bulk.
+std::size_t next_special_byte(std::string_view line, std::size_t pos) {
+  return bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, pos);
+}
 
 constexpr bool is_escapable(char c) { return c == '*' || c == '`' || c == '|' || c == '~'; }
 
@@ -68,7 +66,7 @@ std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
         if (tick == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(tick) - line.data());
       } else {
-        while (i < size && !SPECIAL_BYTES[static_cast<unsigned char>(line[i])]) ++i;
+        i = next_special_byte(line, i);
         if (i == size) break;
       }
     }

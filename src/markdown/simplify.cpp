@@ -2,39 +2,18 @@
 
 #include <cstdint>
 
-#include "text/bytes.h"
+#include "text/byte_blocks.h"
 
 namespace velmark {
 
 namespace {
 
-// The position of the first "[" or "]" at or after `pos`, or text.size(). Eight
-// bytes are looked at a time; nearly all of a README holds neither.
-std::size_t find_bracket(std::string_view text, std::size_t pos) {
-  for (; pos + bytes::WORD_SIZE <= text.size(); pos += bytes::WORD_SIZE) {
-    const std::uint64_t word = bytes::load_word(text.data() + pos);
-    if ((bytes::equal_bits(word, '[') | bytes::equal_bits(word, ']')) != 0) break;
-  }
-  for (; pos < text.size(); ++pos) {
-    if (text[pos] == '[' || text[pos] == ']') return pos;
-  }
-  return pos;
-}
+// The position of the first "[" or "]" at or after `pos`, or text.size(). Nearly
+// all of a README holds neither.
+std::size_t find_bracket(std::string_view text, std::size_t pos) { return bytes::find_first_of<'[', ']'>(text, pos); }
 
 // Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
-bool needs_simplifying(std::string_view line) {
-  std::size_t pos = 0;
-  for (; pos + bytes::WORD_SIZE <= line.size(); pos += bytes::WORD_SIZE) {
-    const std::uint64_t word = bytes::load_word(line.data() + pos);
-    if ((bytes::equal_bits(word, '<') | bytes::equal_bits(word, '[') | bytes::equal_bits(word, ']')) != 0) {
-      return true;
-    }
-  }
-  for (; pos < line.size(); ++pos) {
-    if (line[pos] == '<' || line[pos] == '[' || line[pos] == ']') return true;
-  }
-  return false;
-}
+bool needs_simplifying(std::string_view line) { return bytes::find_first_of<'<', '[', ']'>(line, 0) != line.size(); }
 
 void append_rewritten_brackets(std::string& out, std::string_view text) {
   std::size_t start = 0;

@@ -1,0 +1,41 @@
+#include "text/byte_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmark::bytes {
+namespace {
+
+// Each byte of the set is found at every offset of texts that span several blocks
+// and end inside one, and neighbouring byte values are passed over.
+TEST(FindFirstOf, FindsEveryByteOfTheSetAtEveryOffset) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ((find_first_of<'[', ']'>(plain, 0)), length);
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'[', ']'}) {
+        std::string text = plain;
+        text[at] = byte;
+        EXPECT_EQ((find_first_of<'[', ']'>(text, 0)), at) << length << " " << at;
+        EXPECT_EQ((find_first_of<'[', ']'>(text, at + 1)), length) << length << " " << at;
+      }
+      for (const char near : {'\\', '^', 'Z', '\xdb', '\xdd'}) {
+        std::string text = plain;
+        text[at] = near;
+        EXPECT_EQ((find_first_of<'[', ']'>(text, 0)), length) << length << " " << at;
+      }
+    }
+  }
+}
+
+TEST(BlockNonAscii, MarksBytesFromEightyUp) {
+  std::string block(BLOCK_SIZE, '\x7f');
+  EXPECT_EQ(block_non_ascii(block.data()), 0u);
+  block[3] = '\x80';
+  block[15] = '\xff';
+  EXPECT_EQ(block_non_ascii(block.data()), (1u << 3) | (1u << 15));
+}
+
+}  // namespace
+}  // namespace velmark::bytes
