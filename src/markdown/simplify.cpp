@@ -1,6 +1,8 @@
 #include "markdown/simplify.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "text/byte_blocks.h"
 
@@ -15,29 +17,39 @@ std::size_t find_bracket(std::string_view text, std::size_t pos) { return bytes:
 // Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
 bool needs_simplifying(std::string_view line) { return bytes::find_first_of<'<', '[', ']'>(line, 0) != line.size(); }
 
-void append_rewritten_brackets(std::string& out, std::string_view text) {
+// Writes `text` with its brackets rewritten at `to`, which has room for
+// simplified_room(text.size()) bytes, and gives the end of what it wrote. Each
+// replacement is put as one four-byte store, the bytes past it overwritten next.
+char* write_rewritten_brackets(char* to, std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t bracket = find_bracket(text, start);
-    if (bracket == text.size()) break;
-    out.append(text.substr(start, bracket - start));
-    out += text[bracket] == '[' ? std::string_view("**") : std::string_view("** ");
+    std::memcpy(to, text.data() + start, bracket - start);
+    to += bracket - start;
+    if (bracket == text.size()) return to;
+    std::memcpy(to, "**  ", 4);
+    to += text[bracket] == '[' ? 2 : 3;  // "**" or "** "
     start = bracket + 1;
   }
-  out.append(text.substr(start));
 }
 
 }  // namespace
 
-void append_simplified_line(std::string& out, std::string_view line) {
+std::size_t simplified_room(std::size_t line_size) { return 3 * line_size + 1; }
+
+char* write_simplified_line(char* to, std::string_view line) {
   const std::size_t open = line.find('<');
   const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
-  if (close == std::string_view::npos || close < open) {
-    append_rewritten_brackets(out, line);
-    return;
-  }
-  append_rewritten_brackets(out, line.substr(0, open));
-  append_rewritten_brackets(out, line.substr(close + 1));
+  if (close == std::string_view::npos || close < open) return write_rewritten_brackets(to, line);
+  to = write_rewritten_brackets(to, line.substr(0, open));
+  return write_rewritten_brackets(to, line.substr(close + 1));
+}
+
+void append_simplified_line(std::string& out, std::string_view line) {
+  const std::size_t start = out.size();
+  out.resize(start + simplified_room(line.size()));
+  char* const end = write_simplified_line(out.data() + start, line);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string simplified_text(std::string_view text) {
@@ -64,9 +76,12 @@ bool SimplifiedLines::next(std::string_view& line) {
   if (!cut_next(cut)) return false;
   line = cut.line;
   if (!fence_.in_fence() && needs_simplifying(line)) {
-    line_.clear();
-    append_simplified_line(line_, line);
-    line = line_;
+    const std::size_t room = simplified_room(line.size());
+    if (room > line_room_) {
+      line_ = std::make_unique_for_overwrite<char[]>(room);
+      line_room_ = room;
+    }
+    line = std::string_view(line_.get(), static_cast<std::size_t>(write_simplified_line(line_.get(), line) - line_.get()));
     // A last line without a line feed that simplifies to nothing leaves the
     // simplified text ending in the line feed before it: there is no line.
     if (line.empty() && !cut.ended_by_line_feed) return false;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,16 @@ class SimplifiedFence {
   bool in_fence_ = false;
 };
 
-// Appends one line (no line feed in it) to `out` with both rewrites: its tag
-// removed, then its brackets rewritten.
+// The room write_simplified_line needs for a line of `line_size` bytes: a "]"
+// grows to three bytes, and the last replacement is stored four bytes wide.
+[[nodiscard]] std::size_t simplified_room(std::size_t line_size);
+
+// Writes one line (no line feed in it) at `to` with both rewrites, its tag removed,
+// then its brackets rewritten, and gives the end of what it wrote. `to` must have
+// room for simplified_room(line.size()) bytes.
+char* write_simplified_line(char* to, std::string_view line);
+
+// write_simplified_line, appending to `out`.
 void append_simplified_line(std::string& out, std::string_view line);
 
 // The whole text simplified, its line feeds kept.
@@ -62,7 +71,9 @@ class SimplifiedLines final : public LinesOfText {
   }
 
  private:
-  std::string line_;
+  // The buffer simplified lines are made in, kept from line to line.
+  std::unique_ptr<char[]> line_;
+  std::size_t line_room_ = 0;
   SimplifiedFence fence_;
 };
 
