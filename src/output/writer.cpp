@@ -283,9 +283,24 @@ class Output {
   // most common piece of all: one look at the room left, three fixed-size copies.
   // Gives false, having put nothing, for any other piece.
   bool put_short_piece(const Sequence& opening, std::string_view text, const Sequence& closing) {
+    if (text.size() > SHORT_COPY || (controls_ == TextControls::Possible && may_hold_terminal_controls(text))) {
+      return false;
+    }
+    return put_short(opening, text, closing);
+  }
+
+  // A fill of up to SHORT_COPY blanks between two sequences, the same way.
+  bool put_short_fill(const Sequence& opening, std::size_t columns, const Sequence& closing) {
+    static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
+    return columns <= SHORT_COPY && put_short(opening, std::string_view(BLANKS, columns), closing);
+  }
+
+  // Puts a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // between two sequences; false, having put nothing, when a sequence is too long
+  // for its padded copy or the buffer lacks room for the widest such piece.
+  bool put_short(const Sequence& opening, std::string_view text, const Sequence& closing) {
     constexpr std::size_t MOST = 2 * Sequence::PADDED + SHORT_COPY;
-    if (text.size() > SHORT_COPY || !opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
-    if (controls_ == TextControls::Possible && may_hold_terminal_controls(text)) return false;
+    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
     char* to = buffer_.get() + size_;
     std::memcpy(to, opening.padded(), Sequence::PADDED);
     to += opening.view().size();
@@ -349,6 +364,7 @@ void put_text_piece(Output& out, const Sequences& sequences, std::string_view te
 }
 
 void put_fill(Output& out, const Sequences& sequences, std::size_t columns) {
+  if (out.put_short_fill(sequences.opening, columns, sequences.closing)) return;
   out.put(sequences.opening);
   out.put_repeated(' ', columns);
   out.put(sequences.closing);

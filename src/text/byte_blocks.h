@@ -49,6 +49,23 @@ inline unsigned block_non_ascii(const char* from) {
 #endif
 }
 
+// Bit i set where byte i of the sixteen at `from` lies below `Limit`.
+template <unsigned char Limit>
+inline unsigned block_below(const char* from) {
+  static_assert(Limit > 0);
+#if defined(__SSE2__)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i clamped = _mm_min_epu8(block, _mm_set1_epi8(static_cast<char>(Limit - 1)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(clamped, block)));
+#else
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
+    if (static_cast<unsigned char>(from[i]) < Limit) mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
 // The position of the first byte of `text` at or after `pos` that is one of `Set`,
 // or text.size().
 template <unsigned char... Set>
