@@ -174,13 +174,13 @@ class EncodedStyles {
 
   // The sequences of a span of `line` (one of the style set's line styles).
   // `index` is line_index(line), found once per line.
+  // Runs once per span: the look-up is small enough to inline, the encoding of a
+  // style not met before and the ellipsis are kept out of the way.
   const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
-    if (span.text == ELLIPSIS) {
-      if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
-      return *ellipsis_;
-    }
     std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    if (!entry) entry = encode(span_style(style_set_, line, span));
+    if (!entry || (span.text.size() == ELLIPSIS.size() && span.text[0] == ELLIPSIS[0])) [[unlikely]] {
+      return rare_span(entry, line, span);
+    }
     return *entry;
   }
 
@@ -210,6 +210,16 @@ class EncodedStyles {
 
  private:
   static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
+
+  [[gnu::noinline]] const Sequences& rare_span(std::optional<Sequences>& entry, const LineStyle& line,
+                                                const Span& span) {
+    if (span.text == ELLIPSIS) {
+      if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
+      return *ellipsis_;
+    }
+    if (!entry) entry = encode(span_style(style_set_, line, span));
+    return *entry;
+  }
 
   const StyleSet& style_set_;
   Sequences blank_;
