@@ -6,30 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/plain_lines.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
 namespace {
 
-// The rendered lines with their escape sequences taken out.
-std::vector<std::string> plain_lines(std::string_view markdown, std::uint16_t width) {
-  const RenderedText rendered = render_to_string(markdown, RenderOptions{.width = width});
-  EXPECT_TRUE(rendered.ok());
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < rendered.text.size(); ++i) {
-    const char c = rendered.text[i];
-    if (c == '\x1b') {
-      while (i < rendered.text.size() && rendered.text[i] != 'm') ++i;
-    } else if (c == '\n') {
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  EXPECT_EQ(lines.back(), "");
-  lines.pop_back();
-  return lines;
-}
+using testing::plain_lines;
 
 struct Case {
   const char* what;
