@@ -49,7 +49,8 @@ ChildSetup terminal_with(const TempDir& dir, WindowSize size) {
 }
 
 // Writes a fake "tput" printing `cols` and `lines` that logs its runs; gives the log.
-std::filesystem::path write_logging_tput(const TempDir& dir, const std::string& cols, const std::string& lines) {
+std::filesystem::path write_logging_tput(const TempDir& dir, const std::string& cols,
+                                         const std::string& lines) {
   FakeTput fake;
   fake.cols = cols;
   fake.lines = lines;

@@ -181,11 +181,12 @@ TEST(HostileConditions, ProcessLimitFailsEachDocumentThatCannotStartTput) {
   const std::string expected = tree.expected(sample_readme("List"));
   // Shell built-ins only: a "tput" that started a process of its own would need one
   // more. Each run logs its argument and the thread count of the program.
-  write_text_file(tree.tools() / "tput",
-                  "#!/bin/sh\n"
-                  "while read -r key value; do [ \"$key\" = Threads: ] && threads=$value; done </proc/$PPID/status\n"
-                  "printf '%s %s\\n' \"$1\" \"$threads\" >>\"$0.runs\"\n"
-                  "case \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
+  write_text_file(
+      tree.tools() / "tput",
+      "#!/bin/sh\n"
+      "while read -r key value; do [ \"$key\" = Threads: ] && threads=$value; done </proc/$PPID/status\n"
+      "printf '%s %s\\n' \"$1\" \"$threads\" >>\"$0.runs\"\n"
+      "case \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
   fs::permissions(tree.tools(), fs::perms::all);
   fs::permissions(tree.tools() / "tput", fs::perms::all);
   const fs::path runs = tree.tools() / "tput.runs";
@@ -228,7 +229,9 @@ TEST(HostileConditions, ProcessLimitFailsEachDocumentThatCannotStartTput) {
   EXPECT_EQ(spared.status, 0) << spared.err;
   EXPECT_EQ(spared.err, "");
   EXPECT_EQ(list_names(tree.output()), names);
-  for (const std::string& name : list_names(tree.output())) EXPECT_EQ(read_text_file(tree.output() / name), expected);
+  for (const std::string& name : list_names(tree.output())) {
+    EXPECT_EQ(read_text_file(tree.output() / name), expected);
+  }
   const std::string both = std::to_string(threads);
   EXPECT_EQ(read_text_file(runs), "cols " + both + "\nlines " + both + "\n");
 }
