@@ -278,6 +278,20 @@ TEST(RenderWidth, KilledQueriesGiveAnError) {
   EXPECT_EQ(test_terminal::still_running(tput.pids()), std::vector<pid_t>{});
 }
 
+// An answer kept from "tput" is not given once the process is being ended.
+TEST(RenderWidth, KeptAnswerIsNotGivenAfterAnInterrupt) {
+  TempDir dir;
+  const auto log = write_logging_tput(dir, "83\n", "24\n");
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+    const RenderWidthResult kept = query_render_width();
+    kill_width_queries();
+    const RenderWidthResult later = query_render_width();
+    return std::to_string(kept.columns) + " " + std::to_string(later.query_error);
+  });
+  EXPECT_EQ(result.report, "83 " + std::to_string(EINTR));
+  EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
+}
+
 // Whatever the program ignores, blocks or catches, "tput" starts with every signal
 // at its default action and none blocked.
 TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
