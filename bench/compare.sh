@@ -11,7 +11,9 @@
 # on all cores under a pseudo-terminal:
 #
 #   velmark (pty)        the whole tree, width from a 100-column pseudo-terminal
-#   velmark (detached)   no terminal: the width comes from "tput", run per document
+#   velmark (detached)   no terminal, all three streams redirected: the width comes
+#                        from "tput" (TERM=xterm-256color COLUMNS=100 LINES=40),
+#                        started twice for the whole run
 #   velmark (1 cpu)      under the pseudo-terminal, pinned to one processor
 #   lowdown -Tterm       once per file, one after another
 #   cmark                to HTML, once per file, one after another
@@ -30,7 +32,10 @@
 #   - hostile inputs, each against a list document of its size, time per byte with
 #     the start-up of a run taken off (goal: within 3 times); stages_bench's
 #     Hostile rows give the same in-process;
-#   - the batch run under the pseudo-terminal against cp -r (goal: at most 1.5).
+#   - the batch run under the pseudo-terminal against cp -r (goal: at most 1.5);
+#   - the batch run with no terminal against the one under the pseudo-terminal
+#     (goal: at most 1.15); bench/detached.sh times that pair alone, alternated,
+#     and checks the outputs and the launches of "tput".
 #
 # The work directory is made in TMPDIR, by default /dev/shm where it exists, so
 # that the disk's write-back does not decide the times; the output of velmark is
@@ -56,49 +61,23 @@ given_tree=${1:-}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -n "$corpus" ] || corpus=$root/../shared/corpus
-build=$root/build-compare
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-need() {  # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 && return
-  echo "installing $2" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y "$2" >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y "$2" >/dev/null; }
-}
+source "$root/bench/batch_common.sh"
+make_work_dir
 need lowdown lowdown
 need cmark cmark
 [ -x /usr/bin/time ] || need /usr/bin/time time
 need script bsdutils
 need setsid util-linux
 need taskset util-linux
-need cmake cmake
-need ninja ninja-build
 need bc bc
-
-echo "building velmark (Release)" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_TESTS=OFF >/dev/null
-ninja -C "$build" -j6 velmark >/dev/null
-velmark=$build/velmark
-c++ -std=c++20 -O2 -I "$root/bench" "$root/bench/generate_list.cpp" -o "$work/generate_list"
+build_velmark
 
 if [ -n "$given_tree" ]; then
   tree=$(cd "$given_tree" && pwd)
 else
   tree=$work/tree
-  mkdir -p "$work/sources" "$tree"
-  sources=()
-  for example in "$root"/examples/*/README.md; do sources+=("$example"); done
-  for size in 2000 8000 32000 128000; do
-    "$work/generate_list" "$work/sources/list-$size.md" "$size"
-    sources+=("$work/sources/list-$size.md")
-  done
-  for ((i = 0; i < readmes; i++)); do
-    dir=$(printf '%s/doc%05d' "$tree" "$i")
-    mkdir -p "$dir"
-    cp "${sources[i % ${#sources[@]}]}" "$dir/README.md"
-  done
+  make_batch_tree "$tree" "$readmes"
 fi
 
 # The READMEs velmark selects: depth 0 to 2 below the tree.
@@ -153,15 +132,13 @@ command_of() {  # the shell command of entry $1, writing into $work/out
   local in_pty="stty cols 100 rows 40; exec"
   case $1 in
     0) echo "script -qfec \"$in_pty '$velmark' '$tree' -o '$work/out'\" /dev/null >/dev/null" ;;
-    1) echo "setsid -w '$velmark' '$tree' -o '$work/out' </dev/null >/dev/null 2>&1" ;;
+    1) echo "TERM=xterm-256color COLUMNS=100 LINES=40 setsid -w '$velmark' '$tree' -o '$work/out' </dev/null >/dev/null 2>&1" ;;
     2) echo "script -qfec \"$in_pty taskset -c 0 '$velmark' '$tree' -o '$work/out'\" /dev/null >/dev/null" ;;
     3) echo "bash '$work/each.sh' '$work/out' lowdown -Tterm" ;;
     4) echo "bash '$work/each.sh' '$work/out' cmark" ;;
     5) echo "cp -r '$tree' '$work/out'" ;;
   esac
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -a seconds memory
 for index in "${!names[@]}"; do
@@ -305,3 +282,5 @@ for kind in stars word pipes table empty; do
 done
 batch_ratio=$(echo "${seconds[0]} / ${seconds[5]}" | bc -l)
 target_row "batch of $count READMEs (pty) / cp -r" "$(printf '%.2fx' "$batch_ratio")" "<= 1.5x" "$(meets "$batch_ratio <= 1.5")"
+detached_ratio=$(echo "${seconds[1]} / ${seconds[0]}" | bc -l)
+target_row "batch of $count READMEs detached / pty" "$(printf '%.2fx' "$detached_ratio")" "<= 1.15x" "$(meets "$detached_ratio <= 1.15")"

@@ -14,7 +14,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 extern char** environ;
@@ -108,6 +110,10 @@ class GroupSlot {
 // ---- Starting and waiting for one run ----------------------------------------------
 
 bool lacks_descriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// Why a process could not be started that says nothing about "tput" or the
+// terminal: the system or the program ran short for a moment.
+bool lacks_resources(int error) { return lacks_descriptors(error) || error == EAGAIN || error == ENOMEM; }
 
 // A close-on-exec pipe whose ends avoid descriptors 0 to 2, so that moving them onto
 // the child's standard streams cannot clobber one another, even when the program
@@ -296,7 +302,7 @@ const TputRun INTERRUPTED{std::nullopt, EINTR};
 
 TputRun not_started(int error) {
   if (error == ECANCELED) return INTERRUPTED;
-  return {std::nullopt, lacks_descriptors(error) ? error : 0};
+  return {std::nullopt, lacks_resources(error) ? error : 0};
 }
 
 TputRun run_tput(std::string_view capability) {
@@ -328,6 +334,82 @@ TputRun run_tput(std::string_view capability) {
   return {value, 0};
 }
 
+TerminalSizeResult failed_query(QueryError error) { return {std::nullopt, error, error}; }
+
+// Both runs always happen, in this order, even when the first finds nothing; only
+// a query error ends the query. The size counts only when both numbers are known,
+// so a "lines" run that gives nothing means the fallback width even though the
+// columns were found: that is the width such a run has always got, and outputs
+// made there keep it.
+TerminalSizeResult ask_tput() {
+  const TputRun columns = run_tput("cols");
+  if (columns.query_error != 0) return failed_query(columns.query_error);
+  const TputRun rows = run_tput("lines");
+  if (rows.query_error != 0) return failed_query(rows.query_error);
+  if (columns.number && rows.number) return {TerminalSize{*columns.number, *rows.number}, 0, 0};
+  return {std::nullopt, errno, 0};
+}
+
+// ---- The answer of "tput", kept for the run ----------------------------------------
+
+// A query gets to "tput" only when "/dev/tty" could not be opened and standard
+// output is no terminal either. A process gains no terminal while it runs, so every
+// later query would get there too; and "tput" runs with none of its streams on a
+// terminal, so its answer depends only on the environment and the terminfo files.
+// The first query to get there runs it; queries arriving meanwhile wait for it
+// (each run is bounded by TPUT_TIMEOUT), and its answer serves all of them and
+// every later one. Only an ordinary answer is kept: the size, or a failure that
+// means the fallback width. A query error fails its own query alone, and the next
+// query runs "tput" again.
+//
+// The answer belongs to the process that found it: a child forked from it may have
+// a terminal of its own, so a different process id means nothing is known yet.
+struct TputAnswer {
+  pid_t finder = 0;
+  TerminalSizeResult result;
+};
+
+std::mutex tput_mutex;
+std::condition_variable tput_finished;
+pid_t tput_runner = 0;  // the process whose thread is running "tput" now, or 0
+std::optional<TputAnswer> tput_answer;
+
+// The running thread's turn, given back however it ends, so that waiters never
+// wait for a runner that is gone.
+class RunnerTurn {
+ public:
+  explicit RunnerTurn(pid_t self) { tput_runner = self; }
+  RunnerTurn(const RunnerTurn&) = delete;
+  RunnerTurn& operator=(const RunnerTurn&) = delete;
+  ~RunnerTurn() {
+    {
+      const std::lock_guard lock(tput_mutex);
+      tput_runner = 0;
+      if (kept_) tput_answer = TputAnswer{::getpid(), *kept_};
+    }
+    tput_finished.notify_all();
+  }
+  void keep(const TerminalSizeResult& result) { kept_ = result; }
+
+ private:
+  std::optional<TerminalSizeResult> kept_;
+};
+
+TerminalSizeResult size_from_tput() {
+  const pid_t self = ::getpid();
+  std::unique_lock lock(tput_mutex);
+  tput_finished.wait(lock, [self] {
+    return ending.load() || (tput_answer && tput_answer->finder == self) || tput_runner != self;
+  });
+  if (ending.load()) return failed_query(EINTR);
+  if (tput_answer && tput_answer->finder == self) return tput_answer->result;
+  RunnerTurn turn(self);
+  lock.unlock();
+  const TerminalSizeResult result = ask_tput();
+  if (result.query_error == 0) turn.keep(result);
+  return result;
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> read_tput_number(std::string_view capability) {
@@ -342,6 +424,9 @@ TerminalSizeResult query_terminal_size() {
   do {
     opened = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (opened < 0 && errno == EINTR);
+  // Short of descriptors, the terminal may well be there: going on to standard
+  // output and "tput" would take their answer, and keep it, for a run that has one.
+  if (opened < 0 && lacks_descriptors(errno)) return failed_query(errno);
   terminal.reset(opened);
   const int fd = terminal.valid() ? terminal.get() : STDOUT_FILENO;
 
@@ -349,17 +434,7 @@ TerminalSizeResult query_terminal_size() {
   if (::ioctl(fd, TIOCGWINSZ, &window) != -1) {
     return {TerminalSize{window.ws_col, window.ws_row}, 0, 0};
   }
-  // Both runs always happen, in this order, even when the first finds nothing;
-  // only a query error ends the query. The
-  // size counts only when both numbers are known, so a "lines" run that gives
-  // nothing means the fallback width even though the columns were found: that is
-  // the width such a run has always got, and outputs made there keep it.
-  const TputRun columns = run_tput("cols");
-  if (columns.query_error != 0) return {std::nullopt, columns.query_error, columns.query_error};
-  const TputRun rows = run_tput("lines");
-  if (rows.query_error != 0) return {std::nullopt, rows.query_error, rows.query_error};
-  if (columns.number && rows.number) return {TerminalSize{*columns.number, *rows.number}, 0, 0};
-  return {std::nullopt, errno, 0};
+  return size_from_tput();
 }
 
 RenderWidthResult query_render_width() {

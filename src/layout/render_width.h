@@ -1,10 +1,13 @@
 // The column count documents are laid out to: the width of the terminal the program
-// runs in, asked afresh for every document.
+// runs in, asked afresh for every document, so that a resize takes effect.
 //
-// Without a terminal the width comes from "tput". Each run of it is bounded: after
-// TPUT_TIMEOUT its whole process group is killed and the run counts as failed, and
-// from then on no more "tput" is started in this process, so a stuck "tput" costs
-// the run seconds, not seconds per document.
+// Without a terminal the width comes from "tput", run once for the process: the
+// first query that finds no terminal runs "tput cols" and "tput lines", queries
+// arriving meanwhile wait for it, and its answer (the size, or the fallback)
+// serves every later query. A query error is not kept: it fails its own query,
+// and the next query runs "tput" again. Each run is bounded: after TPUT_TIMEOUT
+// its whole process group is killed and the run counts as failed, and from then on
+// no more "tput" is started in this process.
 #pragma once
 
 #include <chrono>
@@ -31,9 +34,10 @@ struct TerminalSize {
 };
 
 // Why a size could not be found as it should, so that the fallback would stand in
-// for the terminal's: EMFILE or ENFILE when "tput" could not be started for lack
-// of file descriptors, EINTR when its run was ended because the process is being
-// ended by a signal (kill_width_queries). 0 otherwise.
+// for the terminal's: EMFILE or ENFILE when "/dev/tty" could not be opened for
+// lack of file descriptors; EAGAIN, ENOMEM, EMFILE or ENFILE when "tput" could not
+// be started for lack of resources; EINTR when its run was ended because the
+// process is being ended by a signal (kill_width_queries). 0 otherwise.
 using QueryError = int;
 
 // The terminal size from "/dev/tty" (or standard output), else from "tput".

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +46,25 @@ ChildSetup detached_with(const TempDir& dir) {
 
 ChildSetup terminal_with(const TempDir& dir, WindowSize size) {
   return test_terminal::under_terminal(size, test_terminal::path_with_prefix(dir.path()));
+}
+
+// Writes a fake "tput" printing `cols` and `lines` that logs its runs; gives the log.
+std::filesystem::path write_logging_tput(const TempDir& dir, const std::string& cols,
+                                         const std::string& lines) {
+  FakeTput fake;
+  fake.cols = cols;
+  fake.lines = lines;
+  fake.log = dir.path() / "runs";
+  test_terminal::write_fake_tput(dir.path(), fake);
+  return *fake.log;
+}
+
+// Doubles the descriptor limit leave_free_descriptors lowered, freeing as many again.
+bool raise_descriptor_limit() {
+  rlimit more{};
+  if (::getrlimit(RLIMIT_NOFILE, &more) != 0) return false;
+  more.rlim_cur *= 2;
+  return ::setrlimit(RLIMIT_NOFILE, &more) == 0;
 }
 
 struct TputCase {
@@ -81,11 +104,7 @@ TEST(RenderWidth, WithoutTerminalOrTputFallsBackTo50) {
 
 TEST(RenderWidth, RunsTputForColsThenLinesEvenWhenColsFails) {
   TempDir dir;
-  const auto log = dir.path() / "runs";
-  FakeTput fake;
-  fake.lines = "24\n";
-  fake.log = log;
-  test_terminal::write_fake_tput(dir.path(), fake);
+  const auto log = write_logging_tput(dir, "", "24\n");
   EXPECT_EQ(render_width_in(detached_with(dir)), "50");
   EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
 }
@@ -156,14 +175,54 @@ TEST(RenderWidth, QueriesLeaveNoDescriptorOpen) {
   }
 }
 
-TEST(RenderWidth, ConcurrentQueriesEachGetTheWidth) {
+// Queries run one after another in a process with no terminal: "tput" runs once,
+// and its answer, the fallback included, serves every later query.
+TEST(RenderWidth, WithoutTerminalTputRunsOncePerProcess) {
+  struct Case {
+    const char* cols;
+    const char* widths;
+  };
+  for (const Case& c : {Case{"83\n", "83 83 83 83 "}, Case{"no number\n", "50 50 50 50 "}}) {
+    TempDir dir;
+    const auto log = write_logging_tput(dir, c.cols, "24\n");
+    const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+      std::string widths;
+      for (int i = 0; i < 4; ++i) widths += std::to_string(current_render_width()) + " ";
+      return widths;
+    });
+    EXPECT_EQ(result.report, c.widths);
+    EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
+  }
+}
+
+// With a terminal every query asks it, so a resize between two documents takes
+// effect, and "tput" never runs.
+TEST(RenderWidth, TerminalIsAskedForEveryQuery) {
   TempDir dir;
-  test_terminal::write_fake_tput(dir.path(), 83, 24);
+  const auto log = write_logging_tput(dir, "99\n", "99\n");
+  const ChildResult result = test_terminal::run_child(terminal_with(dir, {100, 40}), [] {
+    const std::string before = std::to_string(current_render_width());
+    const winsize resized{40, 120, 0, 0};
+    if (::ioctl(STDIN_FILENO, TIOCSWINSZ, &resized) != 0) return std::string("cannot resize");
+    return before + " " + std::to_string(current_render_width());
+  });
+  EXPECT_EQ(result.report, "100 120");
+  EXPECT_EQ(test_terminal::read_text_file(log), "");
+}
+
+// Queries that start together while "tput" is still running wait for the first
+// one's runs and take its answer.
+TEST(RenderWidth, ConcurrentFirstQueriesShareOneRun) {
+  TempDir dir;
+  const ScriptedTput tput = test_terminal::write_scripted_tput(
+      dir.path(), "sleep 0.2; case \"$1\" in cols) echo 83 ;; lines) echo 24 ;; esac");
   const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
     std::vector<std::string> widths(8);
+    std::latch start(static_cast<std::ptrdiff_t>(widths.size()));
     std::vector<std::thread> threads;
     for (std::string& width : widths) {
-      threads.emplace_back([&width] {
+      threads.emplace_back([&width, &start] {
+        start.arrive_and_wait();
         for (int i = 0; i < 5; ++i) width += std::to_string(current_render_width()) + " ";
       });
     }
@@ -175,6 +234,7 @@ TEST(RenderWidth, ConcurrentQueriesEachGetTheWidth) {
   std::string expected;
   for (int i = 0; i < 40; ++i) expected += "83 ";
   EXPECT_EQ(result.report, expected);
+  EXPECT_EQ(tput.runs(), "cols\nlines\n");
   EXPECT_EQ(result.error_output, "");  // a sanitizer report from the child would land here
 }
 
@@ -216,6 +276,20 @@ TEST(RenderWidth, KilledQueriesGiveAnError) {
   EXPECT_EQ(result.report, std::to_string(EINTR) + " " + std::to_string(EINTR));
   EXPECT_EQ(tput.runs(), "cols\n");
   EXPECT_EQ(test_terminal::still_running(tput.pids()), std::vector<pid_t>{});
+}
+
+// An answer kept from "tput" is not given once the process is being ended.
+TEST(RenderWidth, KeptAnswerIsNotGivenAfterAnInterrupt) {
+  TempDir dir;
+  const auto log = write_logging_tput(dir, "83\n", "24\n");
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+    const RenderWidthResult kept = query_render_width();
+    kill_width_queries();
+    const RenderWidthResult later = query_render_width();
+    return std::to_string(kept.columns) + " " + std::to_string(later.query_error);
+  });
+  EXPECT_EQ(result.report, "83 " + std::to_string(EINTR));
+  EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
 }
 
 // Whatever the program ignores, blocks or catches, "tput" starts with every signal
@@ -267,6 +341,47 @@ TEST(RenderWidth, LackOfDescriptorsIsReportedNotHidden) {
       EXPECT_TRUE(result.report == lacking || result.report == "0 83") << free << ": " << result.report;
     }
   }
+}
+
+// A query that cannot start "tput" for lack of descriptors fails alone: its error
+// is not kept, and the next query, with descriptors to spare, runs "tput".
+TEST(RenderWidth, QueryErrorIsNotKept) {
+  TempDir dir;
+  const auto log = write_logging_tput(dir, "83\n", "24\n");
+  const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
+    if (!test_terminal::leave_free_descriptors(0)) return std::string("no limit");
+    std::string report;
+    const auto query = [&report] {
+      const RenderWidthResult width = query_render_width();
+      report += std::to_string(width.query_error) + " " + std::to_string(width.columns) + ", ";
+    };
+    query();
+    if (!raise_descriptor_limit()) return std::string("cannot raise the limit");
+    query();
+    query();
+    return report;
+  });
+  EXPECT_EQ(result.report, std::to_string(EMFILE) + " 50, 0 83, 0 83, ");
+  EXPECT_EQ(test_terminal::read_text_file(log), "cols\nlines\n");
+}
+
+// Short of descriptors for "/dev/tty", a run with a terminal says so, and keeps
+// nothing: the next query asks the terminal again.
+TEST(RenderWidth, TerminalShortOfDescriptorsIsAQueryError) {
+  TempDir dir;
+  const auto log = write_logging_tput(dir, "99\n", "99\n");
+  ChildSetup setup = terminal_with(dir, {101, 30});
+  setup.output_file = dir.path() / "out";
+  const ChildResult result = test_terminal::run_child(setup, [] {
+    if (!test_terminal::leave_free_descriptors(0)) return std::string("no limit");
+    const RenderWidthResult short_of_descriptors = query_render_width();
+    if (!raise_descriptor_limit()) return std::string("cannot raise the limit");
+    const RenderWidthResult later = query_render_width();
+    return std::to_string(short_of_descriptors.query_error) + " " + std::to_string(later.query_error) + " " +
+           std::to_string(later.columns);
+  });
+  EXPECT_EQ(result.report, std::to_string(EMFILE) + " 0 101");
+  EXPECT_EQ(test_terminal::read_text_file(log), "");
 }
 
 TEST(ReadTputNumber, GivesNothingWhenTputCannotStart) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,88 @@ TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
   for (const std::string& name : list_names(tree.output())) {
     EXPECT_EQ(read_text_file(tree.output() / name), expected_by_system_tput);
   }
+}
+
+// Runs the binary as user `uid`, which owns no other process, with at most
+// `processes` processes and threads for that user: a user's limit as prlimit sets it.
+VelmarkRun run_with_process_limit(const FaultTree& tree, uid_t uid, int processes) {
+  const std::string id = std::to_string(uid);
+  return run_in_shell(tree, "exec prlimit --nproc=" + std::to_string(processes) + " setpriv --reuid=" + id +
+                                " --regid=" + id + " --clear-groups \"$VELMARK\" in -o out");
+}
+
+// Without a terminal every document takes its width from "tput". When no process
+// can be started for it, each document fails with its own report, none is laid out
+// at the fallback width, and none keeps the others from asking again; with one
+// process to spare, "tput" runs twice for the whole run.
+TEST(HostileConditions, ProcessLimitFailsEachDocumentThatCannotStartTput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the binary as a user that owns no other process";
+  if (::access("/usr/bin/setpriv", X_OK) != 0 || ::access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "needs setpriv and prlimit";
+  }
+  FaultTree tree;
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    names.push_back("list" + std::to_string(i));
+    tree.add_readme(names.back(), sample_readme("List"));
+  }
+  std::sort(names.begin(), names.end());
+  const std::string expected = tree.expected(sample_readme("List"));
+  // Shell built-ins only: a "tput" that started a process of its own would need one
+  // more. Each run logs its argument and the thread count of the program.
+  write_text_file(
+      tree.tools() / "tput",
+      "#!/bin/sh\n"
+      "while read -r key value; do [ \"$key\" = Threads: ] && threads=$value; done </proc/$PPID/status\n"
+      "printf '%s %s\\n' \"$1\" \"$threads\" >>\"$0.runs\"\n"
+      "case \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
+  fs::permissions(tree.tools(), fs::perms::all);
+  fs::permissions(tree.tools() / "tput", fs::perms::all);
+  const fs::path runs = tree.tools() / "tput.runs";
+  // A user id no process has, so that the count of the user's processes is the
+  // program's own threads.
+  const uid_t uid = 40000 + static_cast<uid_t>(::getpid()) % 20000;
+
+  // The program's threads, from a run with processes to spare.
+  const VelmarkRun probe = run_with_process_limit(tree, uid, 1000);
+  if (probe.status != 0) GTEST_SKIP() << "the binary does not run as user " << uid << ": " << probe.err;
+  std::istringstream first_run(read_text_file(runs));
+  std::string capability;
+  int threads = 0;
+  first_run >> capability >> threads;
+  ASSERT_GT(threads, 0) << read_text_file(runs);
+  fs::remove_all(tree.output());
+  fs::remove(runs);
+
+  // Every thread started, but no process more.
+  const VelmarkRun starved = run_with_process_limit(tree, uid, threads);
+  EXPECT_EQ(starved.status, 1) << starved.err;
+  const ParsedReports parsed = parse_reports(starved.err);
+  EXPECT_EQ(parsed.stray, "") << starved.err;
+  std::vector<std::string> failed;
+  for (const Report& report : parsed.reports) {
+    EXPECT_EQ(report.thread, WORKER);
+    EXPECT_THAT(report.message, ::testing::StartsWith(UNEXPECTED + "Os { code: 11, kind: WouldBlock"));
+    failed.push_back(report.subject);
+  }
+  std::sort(failed.begin(), failed.end());
+  std::vector<std::string> all;
+  for (const std::string& name : names) all.push_back("README: in/" + name + "/README.md");
+  EXPECT_EQ(failed, all);
+  EXPECT_THAT(list_names(tree.output()), IsEmpty());
+  EXPECT_EQ(read_text_file(runs), "");
+
+  // One process to spare: "tput" starts once for "cols" and once for "lines".
+  fs::remove_all(tree.output());
+  const VelmarkRun spared = run_with_process_limit(tree, uid, threads + 1);
+  EXPECT_EQ(spared.status, 0) << spared.err;
+  EXPECT_EQ(spared.err, "");
+  EXPECT_EQ(list_names(tree.output()), names);
+  for (const std::string& name : list_names(tree.output())) {
+    EXPECT_EQ(read_text_file(tree.output() / name), expected);
+  }
+  const std::string both = std::to_string(threads);
+  EXPECT_EQ(read_text_file(runs), "cols " + both + "\nlines " + both + "\n");
 }
 
 // Whether process `pid` has a file open in `dir` that is not in place yet: an
