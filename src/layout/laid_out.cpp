@@ -6,9 +6,14 @@
 
 namespace velmark {
 
-LaidOutSpanLine to_laid_out(SpanLine line) {
+std::size_t measured_width(const SpanLine& line) {
   std::size_t width = prefix_width(line.kind);
   for (const Span& span : line.spans) width += display_width(span.text);
+  return width;
+}
+
+LaidOutSpanLine to_laid_out(SpanLine line) {
+  const std::size_t width = measured_width(line);
   return {std::move(line.spans), line.kind, std::nullopt, width};
 }
 

@@ -79,6 +79,10 @@ constexpr std::size_t prefix_width(LineKind kind) {
   }
 }
 
+// The columns `line` occupies without fills: its prefix and the display width of its
+// spans.
+[[nodiscard]] std::size_t measured_width(const SpanLine& line);
+
 // A SpanLine as a laid-out line: spans and kind moved over, no justification, the
 // visible width measured once.
 [[nodiscard]] LaidOutSpanLine to_laid_out(SpanLine line);

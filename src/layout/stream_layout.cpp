@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "layout/display_width.h"
 #include "layout/tables.h"
 #include "layout/wrap.h"
 #include "markdown/parse.h"
@@ -26,12 +25,12 @@ bool is_table_line(const MdLine& line) {
          std::holds_alternative<MdLine::TableRule>(line.value);
 }
 
-std::size_t measured_width(const SpanLine& line) {
-  std::size_t width = prefix_width(line.kind);
-  for (const Span& span : line.spans) width += display_width(span.text);
-  return width;
+// The width every line of a code block is filled to, from its widest line: where
+// long lines are wrapped the block is no wider than the page, so that its pieces are
+// not padded past the render width.
+std::size_t code_block_width(std::size_t widest, std::size_t render_width) {
+  return render_width >= MIN_WRAP_WIDTH ? std::min(widest, render_width) : widest;
 }
-
 
 class StreamLayout {
  public:
@@ -115,7 +114,7 @@ class StreamLayout {
       width = std::max(width, measured_width(std::get<MdLine::Normal>(line_.value).line));
       ++count;
     }
-    if (render_width_ >= MIN_WRAP_WIDTH) width = std::min(width, render_width_);
+    width = code_block_width(width, render_width_);
 
     lines_.back_to(start);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
@@ -144,13 +143,7 @@ class StreamLayout {
         const std::vector<SpanLine>& cells = row->cells.cells;
         column_count = std::max(column_count, cells.size());
         if (stats_.size() < cells.size()) stats_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-          const std::size_t width = measured_width(cells[i]);
-          ColumnStats& column = stats_[i];
-          column.width_sum += width;
-          column.max_width = std::max(column.max_width, width);
-          ++column.cell_count;
-        }
+        for (std::size_t i = 0; i < cells.size(); ++i) stats_[i].add(measured_width(cells[i]));
       } else {
         column_count = std::max(column_count, std::get<MdLine::TableRule>(line_.value).alignments.size());
       }
@@ -166,20 +159,12 @@ class StreamLayout {
       lines_.back_to(end);
       return;
     }
-    // A rule may have more columns than any row has cells.
-    if (stats_.size() < column_count) stats_.resize(column_count);
-    widths_ = decide_widths(column_count);
+    widths_ = decide_columns(stats_, column_count, render_width_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       (void)lines_.next(line_);
       if (auto* rule = std::get_if<MdLine::TableRule>(&line_.value)) {
-        LaidOutTableRule out{RulePosition::Middle, widths_, std::move(rule->alignments)};
-        out.alignments.resize(widths_.size(), ColumnAlignment::Unspecified);
-        if (i == 0) {
-          out.position = RulePosition::Top;
-        } else if (i + 1 == count) {
-          out.position = RulePosition::Bottom;
-        }
+        LaidOutTableRule out = complete_rule(std::move(rule->alignments), widths_, i == 0, i + 1 == count);
         alignments_ = out.alignments;
         emit(LaidOutLine{std::move(out)});
       } else {
@@ -187,15 +172,6 @@ class StreamLayout {
       }
     }
     lines_.back_to(end);
-  }
-
-  std::vector<std::size_t> decide_widths(std::size_t c) const {
-    if (render_width_ >= (MIN_COLUMN_WIDTH + 1) * c + 1) {
-      ColumnFitter fitter{std::vector<ColumnStats>(stats_.begin(), stats_.begin() + static_cast<std::ptrdiff_t>(c)),
-                          render_width_ - c - 1};
-      return fit_columns(fitter);
-    }
-    return std::vector<std::size_t>((render_width_ - 1) / (MIN_COLUMN_WIDTH + 1), MIN_COLUMN_WIDTH);
   }
 
   void table_row(MdLine::TableRow& source_row) {
@@ -206,7 +182,6 @@ class StreamLayout {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     row.cells.clear();
     for (std::size_t i = 0; i < std::min(n, cells.size()); ++i) row.cells.push_back(to_laid_out(std::move(cells[i])));
-    row.cells.resize(n, empty_cell());
     const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {

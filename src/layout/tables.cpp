@@ -30,44 +30,19 @@ std::size_t columns_of(const LaidOutLine& line) {
   return 0;
 }
 
-// Cuts or pads the rule's widths (with 0) and alignments (with Unspecified) to n.
-void normalise_rule(LaidOutTableRule& rule, std::size_t n) {
-  rule.widths.resize(n, 0);
-  rule.alignments.resize(n, ColumnAlignment::Unspecified);
-}
-
 std::size_t ceil_div(std::size_t a, std::size_t b) { return a / b + (a % b != 0); }
 
-// Gathers the column statistics of a table that has room for all its columns and
-// fits them. Short rows are padded with empty cells here; rules are normalised.
-std::vector<std::size_t> fit_roomy_table(std::vector<LaidOutLine>& lines, const TableBlock& block,
-                                         std::size_t render_width) {
-  const std::size_t n = block.column_count;
-  ColumnFitter fitter{std::vector<ColumnStats>(n), render_width - n - 1};
+// Gathers the column statistics of a table and decides its columns. Rules are
+// normalised here.
+std::vector<std::size_t> decide_table(std::vector<LaidOutLine>& lines, const TableBlock& block,
+                                      std::size_t render_width) {
+  std::vector<ColumnStats> seen(block.column_count);
   for (std::size_t index = block.first; index < block.first + block.count; ++index) {
     if (auto* row = std::get_if<LaidOutTableRow>(&lines[index].value)) {
-      for (std::size_t i = 0; i < row->cells.size(); ++i) {
-        ColumnStats& column = fitter.columns[i];
-        const std::size_t width = row->cells[i].visible_width;
-        column.width_sum += width;
-        column.max_width = std::max(column.max_width, width);
-        ++column.cell_count;
-      }
-      row->cells.resize(n, empty_cell());
-    } else if (auto* rule = std::get_if<LaidOutTableRule>(&lines[index].value)) {
-      normalise_rule(*rule, n);
+      for (std::size_t i = 0; i < row->cells.size(); ++i) seen[i].add(row->cells[i].visible_width);
     }
   }
-  return fit_columns(fitter);
-}
-
-// The column widths of one table: fitted when every column can get at least
-// MIN_COLUMN_WIDTH plus its border, otherwise as many minimal columns as fit.
-std::vector<std::size_t> decide_columns(std::vector<LaidOutLine>& lines, const TableBlock& block,
-                                        std::size_t render_width) {
-  const std::size_t c = block.column_count;
-  if (render_width >= (MIN_COLUMN_WIDTH + 1) * c + 1) return fit_roomy_table(lines, block, render_width);
-  return std::vector<std::size_t>((render_width - 1) / (MIN_COLUMN_WIDTH + 1), MIN_COLUMN_WIDTH);
+  return decide_columns(seen, block.column_count, render_width);
 }
 
 // Writes the table's lines, completed, to `out`, each wrapped row followed by its
@@ -85,7 +60,8 @@ class TableCompleter {
     for (std::size_t index = block.first; index <= last; ++index) {
       LaidOutLine& line = lines[index];
       if (auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
-        complete_rule(*rule, index == block.first, index == last);
+        *rule = complete_rule(std::move(rule->alignments), widths_, index == block.first, index == last);
+        alignments_ = rule->alignments;
         out_.push_back(std::move(line));
       } else if (auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
         const std::size_t continuation_rows = wrap_row(*row);
@@ -96,25 +72,9 @@ class TableCompleter {
   }
 
  private:
-  std::size_t column_count() const { return widths_.size(); }
-
-  void complete_rule(LaidOutTableRule& rule, bool first, bool last) {
-    normalise_rule(rule, column_count());
-    if (first) {
-      rule.position = RulePosition::Top;
-    } else if (last) {
-      rule.position = RulePosition::Bottom;
-    }
-    rule.widths = widths_;
-    alignments_ = rule.alignments;
-  }
-
   // Makes the row rectangular and fits its cells; their later pieces wait in the
   // wrapper. Gives the number of continuation rows it needs.
-  std::size_t wrap_row(LaidOutTableRow& row) {
-    row.cells.resize(column_count(), empty_cell());
-    return wrapper_.wrap(row, widths_, alignments_);
-  }
+  std::size_t wrap_row(LaidOutTableRow& row) { return wrapper_.wrap(row, widths_, alignments_); }
 
   void emit_continuation_rows(std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k) {
@@ -184,11 +144,28 @@ void narrow_to_minimum(std::vector<FitRecord>& records, std::size_t excess) {
 
 LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
 
+std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen, std::size_t column_count,
+                                        std::size_t render_width) {
+  const std::size_t kept = max_table_columns(render_width);
+  if (column_count > kept) return std::vector<std::size_t>(kept, MIN_COLUMN_WIDTH);
+  ColumnFitter fitter{std::vector<ColumnStats>(column_count), render_width - column_count - 1};
+  std::copy_n(seen.begin(), std::min(seen.size(), column_count), fitter.columns.begin());
+  return fit_columns(fitter);
+}
+
+LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments, std::span<const std::size_t> widths,
+                               bool first, bool last) {
+  alignments.resize(widths.size(), ColumnAlignment::Unspecified);
+  const RulePosition position = first ? RulePosition::Top : last ? RulePosition::Bottom : RulePosition::Middle;
+  return {position, std::vector<std::size_t>(widths.begin(), widths.end()), std::move(alignments)};
+}
+
 std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                              std::span<const ColumnAlignment> alignments) {
   for (std::size_t i : wrapped_columns_) pieces_[i].clear();
   wrapped_columns_.clear();
   pieces_.resize(widths.size());
+  row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
@@ -278,7 +255,7 @@ void fix_tables(std::vector<LaidOutLine>& lines, std::size_t render_width) {
       move_lines(lines, block.first, next, out);
       continue;
     }
-    TableCompleter(decide_columns(lines, block, render_width), out).complete(lines, block);
+    TableCompleter(decide_table(lines, block, render_width), out).complete(lines, block);
   }
   move_lines(lines, next, lines.size(), out);
   lines = std::move(out);

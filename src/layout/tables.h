@@ -35,6 +35,13 @@ struct ColumnStats {
   std::size_t max_width = MIN_COLUMN_WIDTH;
   std::size_t cell_count = 0;
 
+  // Takes one cell of the column, `width` columns wide.
+  void add(std::size_t width) {
+    width_sum += width;
+    if (width > max_width) max_width = width;
+    ++cell_count;
+  }
+
   friend bool operator==(const ColumnStats&, const ColumnStats&) = default;
 };
 
@@ -53,6 +60,26 @@ struct ColumnFitter {
 // MIN_COLUMN_WIDTH per column, the widths sum to at most available_width.
 [[nodiscard]] std::vector<std::size_t> fit_columns(const ColumnFitter& fitter);
 
+// The most columns a table keeps at `render_width` (from 1): each column needs
+// MIN_COLUMN_WIDTH and the border on its left, and the table one border more.
+constexpr std::size_t max_table_columns(std::size_t render_width) {
+  return (render_width - 1) / (MIN_COLUMN_WIDTH + 1);
+}
+
+// The interior widths of a table of `column_count` columns at `render_width` (from
+// 1). When every column can have MIN_COLUMN_WIDTH, they are fitted (fit_columns)
+// from `seen`, the statistics of the first columns (a column a rule alone makes has
+// no cells and no statistics); otherwise the table keeps as many columns of
+// MIN_COLUMN_WIDTH as fit, and `seen` is not read.
+[[nodiscard]] std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen, std::size_t column_count,
+                                                      std::size_t render_width);
+
+// A separator line of a table whose columns are decided: its alignments cut or
+// padded (with Unspecified) to one per column, the columns' widths, and Top or
+// Bottom for the first or last line of the table.
+[[nodiscard]] LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments,
+                                             std::span<const std::size_t> widths, bool first, bool last);
+
 // A cell with no text, for the columns a row lacks and for the continuation rows of
 // columns that did not wrap.
 [[nodiscard]] LaidOutSpanLine empty_cell();
@@ -62,8 +89,9 @@ struct ColumnFitter {
 // continuation rows below it. Reused from row to row, so its scratch is kept.
 class RowWrapper {
  public:
-  // `row` holds one cell per column of `widths` and `alignments`. Wraps its too-wide
-  // cells, justifies every cell, and gives the number of continuation rows it needs.
+  // Makes `row` one cell per column of `widths` and `alignments`, cutting cells past
+  // the last column and adding empty ones. Wraps its too-wide cells, justifies every
+  // cell, and gives the number of continuation rows it needs.
   std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                    std::span<const ColumnAlignment> alignments);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
