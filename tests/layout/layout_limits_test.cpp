@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "layout/display_width.h"
-#include "layout/document_builders.h"
-#include "layout/layout.h"
-#include "layout/tables.h"
+#include "layout/laid_out_lines.h"
 
 namespace velmark {
 namespace {
 
-using testing::md_document;
-using testing::md_line;
-using testing::md_row;
-using testing::md_rule;
+using testing::lay_out;
 
-const StyleSet STYLE;
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
 constexpr std::size_t EXTREME_WIDTHS[] = {0, 1, 2, 3, 4, 5, 80, 65535};
 
 std::string without_blanks(std::string_view text) {
@@ -34,9 +34,9 @@ std::string without_blanks(std::string_view text) {
 }
 
 // The bytes of every span line's spans, blanks left out, in order.
-std::string span_line_bytes(const LaidOutText& text) {
+std::string span_line_bytes(const std::vector<LaidOutLine>& lines) {
   std::string bytes;
-  for (const LaidOutLine& line : text.lines) {
+  for (const LaidOutLine& line : lines) {
     if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
       for (const Span& span : span_line->spans) bytes += without_blanks(span.text);
     }
@@ -44,76 +44,64 @@ std::string span_line_bytes(const LaidOutText& text) {
   return bytes;
 }
 
-std::size_t count_rows(const LaidOutText& text) {
+std::size_t count_rows(const std::vector<LaidOutLine>& lines) {
   std::size_t rows = 0;
-  for (const LaidOutLine& line : text.lines) rows += std::holds_alternative<LaidOutTableRow>(line.value);
+  for (const LaidOutLine& line : lines) rows += std::holds_alternative<LaidOutTableRow>(line.value);
   return rows;
 }
 
 TEST(LayoutLimits, TenMegabyteWord) {
-  const std::string word(10 << 20, 'a');
+  const std::string item = "* **" + std::string(10 << 20, 'a') + "**";
+  const std::size_t word = 10 << 20;
   for (std::size_t width : {0U, 1U, 2U, 80U, 65535U}) {
-    const LaidOutText text =
-        lay_out_text(STYLE, md_document({md_line(LineKind::list_item(0), {{word, true}})}), width);
     // Chunks are cut to the room beside the bullet, so every piece holds width - 2.
-    const std::size_t expected = width < 3 ? 1 : (word.size() + width - 3) / (width - 2);
-    EXPECT_EQ(text.lines.size(), expected) << width;
+    const std::size_t expected = width < 3 ? 1 : (word + width - 3) / (width - 2);
+    EXPECT_EQ(lay_out(item, width).size(), expected) << width;
   }
 }
 
 TEST(LayoutLimits, MegabyteWordAtTheNarrowestWrappingWidth) {
   const std::string word(1 << 20, 'a');
-  const LaidOutText text = lay_out_text(STYLE, md_document({md_line(LineKind::paragraph(), {{word}})}), 3);
-  EXPECT_EQ(text.lines.size(), (word.size() + 2) / 3);
+  EXPECT_EQ(lay_out(word, 3).size(), (word.size() + 2) / 3);
 }
 
 TEST(LayoutLimits, TenThousandColumns) {
-  std::vector<std::string> cells;
-  for (int i = 0; i < 10000; ++i) cells.push_back("cell " + std::to_string(i));
-  TableCells wide_row;
-  for (const std::string& cell : cells) wide_row.cells.push_back({LineKind::paragraph(), {{cell}}});
+  std::string wide_row = "|";
+  for (int i = 0; i < 10000; ++i) wide_row += " cell " + std::to_string(i) + " |";
+  wide_row += "\n";
+  const std::string table = wide_row + "|" + repeated("--:|", 10000) + "\n" + repeated(wide_row, 20);
   for (std::size_t width : EXTREME_WIDTHS) {
-    std::vector<MdLine> lines;
-    lines.push_back({MdLine::TableRow{wide_row}});
-    lines.push_back(md_rule(std::vector<ColumnAlignment>(10000, ColumnAlignment::Right)));
-    for (int i = 0; i < 20; ++i) lines.push_back({MdLine::TableRow{wide_row}});
-    const LaidOutText text = lay_out_text(STYLE, md_document(std::move(lines)), width);
-    const auto rule_line = std::find_if(text.lines.begin(), text.lines.end(), [](const LaidOutLine& line) {
+    const std::vector<LaidOutLine> lines = lay_out(table, width);
+    const auto rule_line = std::find_if(lines.begin(), lines.end(), [](const LaidOutLine& line) {
       return std::holds_alternative<LaidOutTableRule>(line.value);
     });
-    ASSERT_NE(rule_line, text.lines.end());
+    ASSERT_NE(rule_line, lines.end());
     const auto& rule = std::get<LaidOutTableRule>(rule_line->value);
     const std::size_t columns = width == 0 ? 0 : width >= 40001 ? 10000 : (width - 1) / 4;
     EXPECT_EQ(rule.widths.size(), columns) << width;
-    EXPECT_GE(count_rows(text), 21U);
+    EXPECT_GE(count_rows(lines), 21U);
   }
 }
 
 TEST(LayoutLimits, HundredThousandRowsThatAllWrap) {
-  std::vector<MdLine> lines;
-  lines.push_back(md_rule({ColumnAlignment::Left}));
-  for (int i = 0; i < 100000; ++i) lines.push_back(md_row({"aaaa bbbb"}));
-  lines.push_back(md_rule({ColumnAlignment::Left}));
+  const std::string table = "|:--|\n" + repeated("| aaaa bbbb |\n", 100000) + "|:--|\n";
   // One column of 8 - 2 = 6: every row gets one continuation row.
-  const LaidOutText text = lay_out_text(STYLE, md_document(std::move(lines)), 8);
-  EXPECT_EQ(text.lines.size(), 200002U);
-  EXPECT_EQ(std::get<LaidOutTableRule>(text.lines.back().value).position, RulePosition::Bottom);
+  const std::vector<LaidOutLine> lines = lay_out(table, 8);
+  EXPECT_EQ(lines.size(), 200002U);
+  EXPECT_EQ(std::get<LaidOutTableRule>(lines.back().value).position, RulePosition::Bottom);
 }
 
 TEST(LayoutLimits, MixedDocumentAtExtremeWidths) {
   const std::string long_text(5000, 'x');
   const std::string spaced = "word \u4E00\u4E00 \xFF\xFE " + long_text + " tail";
+  std::string document;
+  for (const char* bullet : {"* ", " * ", "  * ", "   * "}) document += bullet + spaced + "\n";
+  document += "> *" + spaced + "*\n";
+  document += "######## **x** " + spaced + "\n";
+  document += "    " + spaced + "\n";
+  document += "|  | " + spaced + " | \u4E00 |\n|\n| " + spaced + " |\n";
   for (std::size_t width : EXTREME_WIDTHS) {
-    std::vector<MdLine> lines;
-    for (std::uint8_t depth = 0; depth < 4; ++depth)
-      lines.push_back(md_line(LineKind::list_item(depth), {{spaced}}));
-    lines.push_back(md_line(LineKind::quote(), {{spaced, false, true}}));
-    lines.push_back(md_line(LineKind::header(8), {{"x"}, {" "}, {spaced}}));
-    lines.push_back(testing::md_code(spaced));
-    lines.push_back(md_row({"", spaced, "\u4E00"}));
-    lines.push_back(md_rule({}));
-    lines.push_back(md_row({spaced}));
-    const LaidOutText text = lay_out_text(STYLE, md_document(std::move(lines)), width);
+    const std::vector<LaidOutLine> text = lay_out(document, width);
 
     // Wrapping may only break lines at blanks: every other byte of the span lines
     // is still there, in order. (Table cells may lose text to fit; they are not
@@ -124,7 +112,7 @@ TEST(LayoutLimits, MixedDocumentAtExtremeWidths) {
     EXPECT_EQ(span_line_bytes(text), expected) << width;
 
     std::size_t span_lines = 0;
-    for (const LaidOutLine& line : text.lines) {
+    for (const LaidOutLine& line : text) {
       const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value);
       if (span_line == nullptr) continue;
       ++span_lines;

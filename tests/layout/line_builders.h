@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,19 +29,5 @@ inline std::string text_of(const LaidOutSpanLine& line) {
   for (const Span& span : line.spans) text += span.text;
   return text;
 }
-
-inline LaidOutLine row(std::initializer_list<std::string_view> cells) {
-  LaidOutTableRow row;
-  for (std::string_view cell : cells) {
-    row.cells.push_back(cell.empty() ? span_line(LineKind::paragraph(), {}) : paragraph(cell));
-  }
-  return {std::move(row)};
-}
-
-inline LaidOutLine rule(std::vector<ColumnAlignment> alignments) {
-  return {LaidOutTableRule{RulePosition::Middle, {}, std::move(alignments)}};
-}
-
-inline LaidOutLine normal(LaidOutSpanLine line) { return {std::move(line)}; }
 
 }  // namespace velmark::testing

@@ -9,16 +9,15 @@
 #include <variant>
 #include <vector>
 
-#include "layout/line_builders.h"
+#include "layout/laid_out_lines.h"
 
 namespace velmark {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::normal;
-using testing::paragraph;
-using testing::row;
-using testing::rule;
+using testing::lay_out;
+using testing::row_at;
+using testing::rule_at;
 using testing::text_of;
 
 constexpr auto U = ColumnAlignment::Unspecified;
@@ -26,12 +25,6 @@ constexpr auto L = ColumnAlignment::Left;
 constexpr auto C = ColumnAlignment::Center;
 constexpr auto R = ColumnAlignment::Right;
 
-const LaidOutTableRow& row_at(const std::vector<LaidOutLine>& lines, std::size_t index) {
-  return std::get<LaidOutTableRow>(lines.at(index).value);
-}
-const LaidOutTableRule& rule_at(const std::vector<LaidOutLine>& lines, std::size_t index) {
-  return std::get<LaidOutTableRule>(lines.at(index).value);
-}
 std::vector<std::string> texts(const LaidOutTableRow& row) {
   std::vector<std::string> result;
   for (const LaidOutSpanLine& cell : row.cells) result.push_back(text_of(cell));
@@ -79,19 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"ColumnsWithoutCellsAverageZero", {{0, 3, 0}, {40, 40, 1}}, 10, {3, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FixTables, HeaderRowCentredLaterRowsTakeTheRuleAbove) {
-  std::vector<LaidOutLine> lines = {row({"a", "b"}), rule({U, C}), row({"1", "2"})};
-  fix_tables(lines, 80);
+// Tables as the layout fits them. In the texts a separator cell «---» stands for
+// Unspecified, «:--» Left, «:-:» Center and «--:» Right; «|» alone is a separator
+// line without alignments.
+TEST(TableLayout, HeaderRowCentredLaterRowsTakeTheRuleAbove) {
+  const std::vector<LaidOutLine> lines = lay_out("| a | b |\n|---|:-:|\n| 1 | 2 |\n", 80);
   ASSERT_EQ(lines.size(), 3U);
   EXPECT_THAT(justifications(row_at(lines, 0)), ElementsAre(Justification{3, C}, Justification{3, C}));
   EXPECT_EQ(rule_at(lines, 1), (LaidOutTableRule{RulePosition::Middle, {3, 3}, {U, C}}));
   EXPECT_THAT(justifications(row_at(lines, 2)), ElementsAre(Justification{3, U}, Justification{3, C}));
 }
 
-TEST(FixTables, OuterRulesBecomeTopAndBottomAndRulesAreNormalised) {
-  std::vector<LaidOutLine> lines = {rule({L}), row({"alpha", "b", "c"}), rule({R, L, C, R, R}), row({"x"}),
-                                    rule({})};
-  fix_tables(lines, 80);
+TEST(TableLayout, OuterRulesBecomeTopAndBottomAndRulesAreNormalised) {
+  const std::vector<LaidOutLine> lines =
+      lay_out("|:--|\n| alpha | b | c |\n|--:|:--|:-:|--:|--:|\n| x |\n|\n", 80);
   ASSERT_EQ(lines.size(), 5U);
   // Five alignments in a rule make five columns.
   const std::vector<std::size_t> widths = {5, 3, 3, 3, 3};
@@ -111,11 +105,9 @@ TEST(FixTables, OuterRulesBecomeTopAndBottomAndRulesAreNormalised) {
   EXPECT_EQ(short_row.cells[4].visible_width, 0U);
 }
 
-TEST(FixTables, WideCellsWrapIntoContinuationRows) {
+TEST(TableLayout, WideCellsWrapIntoContinuationRows) {
   // W = 9, two columns: interiors [3, 3]; the 7-wide cell needs three pieces.
-  std::vector<LaidOutLine> lines = {row({"h", "i"}), rule({R, L}), row({"abcdefg", "xy"}), row({"q", "r"}),
-                                    normal(paragraph("after"))};
-  fix_tables(lines, 9);
+  const std::vector<LaidOutLine> lines = lay_out("| h | i |\n|--:|:--|\n| abcdefg | xy |\n| q | r |\nafter\n", 9);
   ASSERT_EQ(lines.size(), 7U);
   EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("abc", "xy"));
   EXPECT_THAT(texts(row_at(lines, 3)), ElementsAre("def", ""));
@@ -127,9 +119,8 @@ TEST(FixTables, WideCellsWrapIntoContinuationRows) {
   EXPECT_EQ(text_of(std::get<LaidOutSpanLine>(lines[6].value)), "after");
 }
 
-TEST(FixTables, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
-  std::vector<LaidOutLine> lines = {rule({L}), row({"aaaa bbbb"}), rule({L})};
-  fix_tables(lines, 8);  // one column of 8 - 2 = 6
+TEST(TableLayout, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
+  const std::vector<LaidOutLine> lines = lay_out("|:--|\n| aaaa bbbb |\n|:--|\n", 8);  // one column of 8 - 2 = 6
   ASSERT_EQ(lines.size(), 4U);
   EXPECT_EQ(rule_at(lines, 0).position, RulePosition::Top);
   EXPECT_THAT(texts(row_at(lines, 1)), ElementsAre("aaaa "));
@@ -137,57 +128,49 @@ TEST(FixTables, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
   EXPECT_EQ(rule_at(lines, 3).position, RulePosition::Bottom);
 }
 
-TEST(FixTables, NarrowWidthKeepsAsManyMinimalColumnsAsFit) {
-  std::vector<LaidOutLine> lines = {row({"a", "b", "c", "d", "e"}), rule({L, L, R, R, C}), row({"1", "2"})};
-  fix_tables(lines, 20);  // 20 < 4 * 5 + 1: (20 - 1) / 4 = 4 columns
+TEST(TableLayout, NarrowWidthKeepsAsManyMinimalColumnsAsFit) {
+  // 20 < 4 * 5 + 1: (20 - 1) / 4 = 4 columns.
+  const std::vector<LaidOutLine> lines = lay_out("| a | b | c | d | e |\n|:--|:--|--:|--:|:-:|\n| 1 | 2 |\n", 20);
   ASSERT_EQ(lines.size(), 3U);
   EXPECT_THAT(texts(row_at(lines, 0)), ElementsAre("a", "b", "c", "d"));
   EXPECT_EQ(rule_at(lines, 1), (LaidOutTableRule{RulePosition::Middle, {3, 3, 3, 3}, {L, L, R, R}}));
   EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("1", "2", "", ""));
 }
 
-TEST(FixTables, WidthsOneToFourLeaveNoColumnsAndZeroTouchesNothing) {
-  const std::vector<LaidOutLine> table = {rule({L}), row({"a", "b"}), rule({R})};
+TEST(TableLayout, WidthsOneToFourLeaveNoColumnsAndZeroTouchesNothing) {
+  const std::string_view table = "|:--|\n| a | b |\n|--:|\n";
   for (std::size_t width : {1U, 2U, 3U, 4U}) {
-    std::vector<LaidOutLine> lines = table;
-    fix_tables(lines, width);
+    const std::vector<LaidOutLine> lines = lay_out(table, width);
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Top, {}, {}}));
     EXPECT_TRUE(row_at(lines, 1).cells.empty());
     EXPECT_EQ(rule_at(lines, 2), (LaidOutTableRule{RulePosition::Bottom, {}, {}}));
   }
-  std::vector<LaidOutLine> lines = table;
-  fix_tables(lines, 0);
-  EXPECT_EQ(lines, table);
+  const std::vector<LaidOutLine> lines = lay_out(table, 0);
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Middle, {}, {L}}));
+  EXPECT_THAT(row_at(lines, 1).cells, ElementsAre(testing::paragraph("a"), testing::paragraph("b")));
+  EXPECT_EQ(rule_at(lines, 2), (LaidOutTableRule{RulePosition::Middle, {}, {R}}));
 }
 
-TEST(FixTables, LoneRulesAndBlankLinesSeparateTables) {
-  std::vector<LaidOutLine> lines = {rule({C}),
-                                    normal(paragraph("")),
-                                    rule({}),
-                                    rule({}),
-                                    normal(paragraph("")),
-                                    row({"wide cell", "b"}),
-                                    normal(paragraph("")),
-                                    row({"x", "y"})};
-  const std::vector<LaidOutLine> original = lines;
-  fix_tables(lines, 80);
-  ASSERT_EQ(lines.size(), original.size());
+TEST(TableLayout, LoneRulesAndBlankLinesSeparateTables) {
+  const std::vector<LaidOutLine> lines = lay_out("|:-:|\n\n|\n|\n\n| wide cell | b |\n\n| x | y |\n", 80);
+  ASSERT_EQ(lines.size(), 8U);
   // A separator line with one alignment is a table of one column.
   EXPECT_EQ(rule_at(lines, 0), (LaidOutTableRule{RulePosition::Top, {3}, {C}}));
-  // Separator lines with no alignment make a table of no columns: untouched.
-  EXPECT_EQ(lines[2], original[2]);
-  EXPECT_EQ(lines[3], original[3]);
+  // Separator lines with no alignment make a table of no columns: left as they are.
+  EXPECT_EQ(rule_at(lines, 2), (LaidOutTableRule{RulePosition::Middle, {}, {}}));
+  EXPECT_EQ(rule_at(lines, 3), (LaidOutTableRule{RulePosition::Middle, {}, {}}));
   // Tables apart fit their columns apart.
   EXPECT_THAT(justifications(row_at(lines, 5)), ElementsAre(Justification{9, C}, Justification{3, C}));
   EXPECT_THAT(justifications(row_at(lines, 7)), ElementsAre(Justification{3, C}, Justification{3, C}));
 }
 
-TEST(FixTables, DrawnTableFitsTheWidth) {
-  std::vector<LaidOutLine> lines = {row({"a fairly long header", "short", "another long header cell"}),
-                                    rule({L, C, R}),
-                                    row({"one two three four five six", "x", "seven eight nine ten"})};
-  fix_tables(lines, 40);
+TEST(TableLayout, DrawnTableFitsTheWidth) {
+  const std::vector<LaidOutLine> lines = lay_out(
+      "| a fairly long header | short | another long header cell |\n|:--|:-:|--:|\n"
+      "| one two three four five six | x | seven eight nine ten |\n",
+      40);
   ASSERT_GT(lines.size(), 3U);  // cells were wrapped
   const auto is_rule = [](const LaidOutLine& line) {
     return std::holds_alternative<LaidOutTableRule>(line.value);

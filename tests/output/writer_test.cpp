@@ -28,14 +28,20 @@ LaidOutSpanLine line_of(LineKind kind, std::vector<Span> spans,
 
 class Writer : public ::testing::Test {
  protected:
-  std::string text_of(std::vector<LaidOutLine> lines, std::size_t render_width) {
+  // The lines through the program's line writer, into a string.
+  std::string text_of(const std::vector<LaidOutLine>& lines, std::size_t render_width) {
     std::string out;
-    write_laid_out_text(LaidOutText{&style_set, std::move(lines), render_width}, out);
+    StringSink sink(out);
+    LineWriter writer(style_set, render_width, sink);
+    for (const LaidOutLine& line : lines) EXPECT_TRUE(writer.take(line));
+    writer.flush();
     return out;
   }
-  std::string line_text(LaidOutLine line, std::size_t render_width) {
-    std::string out;
-    write_laid_out_line(style_set, out, line, render_width);
+  // One line as written, without its line feed.
+  std::string line_text(const LaidOutLine& line, std::size_t render_width) {
+    std::string out = text_of({line}, render_width);
+    EXPECT_TRUE(out.ends_with('\n'));
+    out.pop_back();
     return out;
   }
 
@@ -46,7 +52,7 @@ TEST_F(Writer, TwoLineDocument) {
   std::vector<LaidOutLine> lines;
   lines.push_back({line_of(LineKind::header(1), {plain("Hi")})});
   lines.push_back({line_of(LineKind::paragraph(), {plain("Some "), Span{"bold", true}, plain(" text.")})});
-  EXPECT_EQ(text_of(std::move(lines), 20),
+  EXPECT_EQ(text_of(lines, 20),
             esc("ESC[38;5;12m         ESC[39mESC[38;2;255;187;0mESC[1mESC[4mHiESC[0m\n"
                 "ESC[38;5;12mSome ESC[39mESC[38;5;14mESC[1mboldESC[0mESC[38;5;12m text.ESC[39m\n"));
 }

@@ -1,0 +1,143 @@
+#include "layout/stream_layout.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "layout/laid_out_lines.h"
+#include "markdown/source_lines.h"
+
+namespace velmark {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::lay_out;
+using testing::row_at;
+using testing::rule_at;
+using testing::span_line_at;
+using testing::text_of;
+
+constexpr auto C = ColumnAlignment::Center;
+constexpr auto L = ColumnAlignment::Left;
+
+std::vector<std::optional<Justification>> justifications(const std::vector<LaidOutLine>& lines) {
+  std::vector<std::optional<Justification>> result;
+  for (const LaidOutLine& line : lines) {
+    const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value);
+    result.push_back(span_line != nullptr ? span_line->justification : std::nullopt);
+  }
+  return result;
+}
+
+TEST(LayOutLines, EmptyDocumentGivesNoLines) { EXPECT_TRUE(lay_out("", 80).empty()); }
+
+// A sink that stops after its first line: nothing more is laid out, whatever block
+// the layout is in.
+TEST(LayOutLines, StopsWhenTheSinkSaysSo) {
+  class FirstLineOnly final : public LaidOutLineSink {
+   public:
+    bool take(const LaidOutLine& /*line*/) override { return ++taken == 1 ? false : true; }
+    int taken = 0;
+  };
+  for (const std::string_view text :
+       {"one\ntwo\n", "    code\n    block\nafter\n", "| a |\n|---|\n| b |\nafter\n", "a b c d e f g h\n"}) {
+    TextLines source(text);
+    FirstLineOnly sink;
+    EXPECT_FALSE(lay_out_lines(source, 5, sink)) << text;
+    EXPECT_EQ(sink.taken, 1) << text;
+  }
+}
+
+TEST(LayOutLines, ConvertsEveryKindOfLineAndMeasuresItsPrefix) {
+  // Fence lines only mark a code block; they are no output lines.
+  const std::vector<LaidOutLine> lines =
+      lay_out("   * abc\n```\n```\n> abc\n# abc\n\n---\n| a | b |\n|:--|:-:|\n", 0);
+  ASSERT_EQ(lines.size(), 7U);
+  EXPECT_EQ(span_line_at(lines, 0).visible_width, 8U);
+  EXPECT_EQ(span_line_at(lines, 1).visible_width, 5U);
+  EXPECT_EQ(span_line_at(lines, 2).visible_width, 3U);
+  EXPECT_EQ(span_line_at(lines, 3), (LaidOutSpanLine{{}, LineKind::paragraph(), std::nullopt, 0}));
+  EXPECT_TRUE(std::holds_alternative<LaidOutLine::HorizontalRule>(lines[4].value));
+  // At width 0 tables stay as converted.
+  EXPECT_THAT(row_at(lines, 5).cells, ElementsAre(testing::paragraph("a"), testing::paragraph("b")));
+  EXPECT_EQ(rule_at(lines, 6), (LaidOutTableRule{RulePosition::Middle, {}, {L, C}}));
+}
+
+TEST(LayOutLines, CodeBlocksShareTheirWidestLine) {
+  const std::vector<LaidOutLine> lines =
+      lay_out("    abc\n    abcdefghij\n    \n\n    12345\n| t |\n    x\nplain\n    yy\n", 80);
+  const Justification ten{10, L}, five{5, L}, one{1, L}, two{2, L};
+  EXPECT_THAT(justifications(lines),
+              ElementsAre(ten, ten, ten, std::nullopt, five, std::nullopt, one, std::nullopt, two));
+  // The table cell is justified to its column, not to a code block.
+  EXPECT_EQ(row_at(lines, 5).cells[0].justification, (Justification{3, C}));
+}
+
+TEST(LayOutLines, WrappedCodeBlocksAreNoWiderThanTheRenderWidth) {
+  const std::vector<LaidOutLine> lines = lay_out("    ab cdefghij\n    z\n", 4);
+  ASSERT_EQ(lines.size(), 4U);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(span_line_at(lines, i).kind, LineKind::code());
+    EXPECT_EQ(span_line_at(lines, i).justification, (Justification{4, L}));
+  }
+  EXPECT_EQ(text_of(span_line_at(lines, 0)), "ab c");
+  EXPECT_EQ(text_of(span_line_at(lines, 1)), "defg");
+  EXPECT_EQ(text_of(span_line_at(lines, 2)), "hij");
+}
+
+TEST(LayOutLines, CodeBlockWidthIsTheSmallerOfWidestLineAndRenderWidth) {
+  // Block of widths 11 and 1. Below 3 nothing is wrapped and the block keeps its
+  // widest line; from 3 on the render width caps it; a wide page leaves it alone.
+  const struct {
+    std::size_t render_width;
+    std::size_t block_width;
+  } cases[] = {{0, 11}, {1, 11}, {2, 11}, {3, 3}, {10, 10}, {11, 11}, {12, 11}, {80, 11}};
+  for (const auto& c : cases) {
+    for (const auto& justification : justifications(lay_out("    ab cdefghij\n    z\n", c.render_width))) {
+      EXPECT_EQ(justification, (Justification{c.block_width, L})) << c.render_width;
+    }
+  }
+}
+
+TEST(LayOutLines, WrapsOnlyLinesWiderThanTheWidthAndOnlyFromThree) {
+  const std::string_view text = "aaa bbb\ncc dd\n* eeee\n";
+  for (std::size_t width : {0U, 1U, 2U}) EXPECT_EQ(lay_out(text, width).size(), 3U) << width;
+  // "aaa bbb" (7) is one wider than 6: wrapped; "cc dd" (5) and the item (6) fit.
+  const std::vector<LaidOutLine> at_six = lay_out(text, 6);
+  ASSERT_EQ(at_six.size(), 4U);
+  EXPECT_EQ(text_of(span_line_at(at_six, 0)), "aaa ");
+  EXPECT_EQ(text_of(span_line_at(at_six, 1)), "bbb");
+  EXPECT_EQ(text_of(span_line_at(at_six, 2)), "cc dd");
+  EXPECT_EQ(span_line_at(at_six, 3).visible_width, 6U);
+  EXPECT_EQ(lay_out(text, 3).size(), 6U);  // «aaa»«bbb», «cc »«dd», «e»«eee»
+  EXPECT_EQ(lay_out(text, 7).size(), 3U);
+}
+
+TEST(LayOutLines, TablesAreFittedBeforeLinesAreWrapped) {
+  // W = 9: two columns of 3. Cell pieces become continuation rows; the wide
+  // paragraph after the table is wrapped on its own.
+  const std::vector<LaidOutLine> lines = lay_out("| abcdefg | b |\n\n0123456789\n", 9);
+  ASSERT_EQ(lines.size(), 6U);
+  EXPECT_EQ(row_at(lines, 2).cells[0].justification, (Justification{3, C}));
+  EXPECT_EQ(text_of(span_line_at(lines, 4)), "012345678");
+  EXPECT_EQ(text_of(span_line_at(lines, 5)), "9");
+}
+
+TEST(LayOutLines, SpansStayViewsIntoTheSource) {
+  const std::string source = "> one two three four five six seven";
+  const std::vector<LaidOutLine> lines = lay_out(source, 10);
+  ASSERT_GT(lines.size(), 1U);
+  for (const LaidOutLine& line : lines) {
+    for (const Span& span : std::get<LaidOutSpanLine>(line.value).spans) {
+      EXPECT_GE(span.text.data(), source.data());
+      EXPECT_LE(span.text.data() + span.text.size(), source.data() + source.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmark
