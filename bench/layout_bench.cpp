@@ -2,10 +2,9 @@
 // bulk have: headers, long runs of list items with bold names and descriptions (the
 // lines wrapping works hardest on), a table now and then.
 //
-//   LayOutText     the whole layout at a given width (the parsed document is copied
-//                  outside the timing, since layout consumes it)
+//   LayOutText     parse and layout at a given width, into a sink that drops each line
 //   WrapLongLine   wrap_span_line alone on one long paragraph line
-//   FixLongTable   fix_tables alone on a table whose every row wraps
+//   FixLongTable   parse and layout of a table whose every row wraps
 //
 // "bytes_per_second" counts source bytes laid out.
 #include <benchmark/benchmark.h>
@@ -13,26 +12,28 @@
 #include <cstddef>
 #include <string>
 
-#include "layout/layout.h"
-#include "layout/tables.h"
+#include "layout/stream_layout.h"
 #include "layout/wrap.h"
 #include "list_document.h"
-#include "markdown/parse.h"
-#include "style/style.h"
+#include "markdown/source_lines.h"
 
 namespace velmark {
 namespace {
 
-// Lays the parsed `source` out once per iteration; only lay_out_text is timed.
+class DroppedLines final : public LaidOutLineSink {
+ public:
+  bool take(const LaidOutLine& line) override {
+    benchmark::DoNotOptimize(&line);
+    return true;
+  }
+};
+
+// Lays `source` out once per iteration.
 void lay_out_repeatedly(benchmark::State& state, const std::string& source, std::size_t width) {
-  const MdText parsed = parse_markdown(source);
-  const StyleSet style_set = program_style_set();
   for (auto _ : state) {
-    state.PauseTiming();
-    MdText document = parsed;
-    state.ResumeTiming();
-    LaidOutText text = lay_out_text(style_set, std::move(document), width);
-    benchmark::DoNotOptimize(text.lines.data());
+    TextLines lines(source);
+    DroppedLines sink;
+    benchmark::DoNotOptimize(lay_out_lines(lines, width, sink));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }

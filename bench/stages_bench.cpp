@@ -2,10 +2,10 @@
 // (1 KiB to 64 MiB, so that a flat time per byte shows each stage is linear), and of
 // the whole conversion on hostile inputs next to a list document of the same size.
 //
-//   Parse/N            parse_markdown
-//   LayOut/N           lay_out_text at 80 columns (the parsed document is copied
-//                      outside the timing, since layout consumes it)
-//   Write/N            write_laid_out_text over a laid-out document
+//   Parse/N            the document lines the layout reads, each classified and
+//                      parsed, one at a time
+//   LayOut/N           parse and layout at 80 columns into a sink that drops each line
+//   Write/N            the line writer over the lines of a laid-out document
 //   LayOutWrite/N      parse, lay out and write at 80 columns as the conversions do,
 //                      a line at a time: render without the width query
 //   Render/N           render itself, the width query included
@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "layout/layout.h"
 #include "layout/render_width.h"
+#include "layout/stream_layout.h"
 #include "list_document.h"
 #include "main/render.h"
 #include "markdown/parse.h"
+#include "markdown/source_lines.h"
 #include "output/writer.h"
 #include "style/style.h"
 #include "velmark/velmark.h"
@@ -55,27 +57,37 @@ void size_series(benchmark::internal::Benchmark* bench) {
 
 void Parse(benchmark::State& state) {
   const std::string text = make_list_document(static_cast<std::size_t>(state.range(0)));
+  MdLine line;
   for (auto _ : state) {
-    MdText document = parse_markdown(text);
-    benchmark::DoNotOptimize(document.lines.data());
+    TextLines source(text);
+    DocumentLines lines(source);
+    while (lines.next(line)) benchmark::DoNotOptimize(&line);
   }
   count_bytes(state, text.size());
 }
 BENCHMARK(Parse)->Apply(size_series);
 
+// Takes every laid-out line and drops it; with `keep`, keeps a copy of each.
+class LineCatcher final : public LaidOutLineSink {
+ public:
+  explicit LineCatcher(bool keep) : keep_(keep) {}
+  bool take(const LaidOutLine& line) override {
+    benchmark::DoNotOptimize(&line);
+    if (keep_) lines.push_back(line);
+    return true;
+  }
+  std::vector<LaidOutLine> lines;
+
+ private:
+  bool keep_;
+};
+
 void LayOut(benchmark::State& state) {
   const std::string text = make_list_document(static_cast<std::size_t>(state.range(0)));
-  const StyleSet style_set = program_style_set();
-  const MdText parsed = parse_markdown(text);
   for (auto _ : state) {
-    state.PauseTiming();
-    MdText document = parsed;
-    state.ResumeTiming();
-    LaidOutText laid_out = lay_out_text(style_set, std::move(document), WIDTH);
-    benchmark::DoNotOptimize(laid_out.lines.data());
-    state.PauseTiming();
-    laid_out = {};  // freeing belongs to no stage being measured here
-    state.ResumeTiming();
+    TextLines source(text);
+    LineCatcher sink(false);
+    benchmark::DoNotOptimize(lay_out_lines(source, WIDTH, sink));
   }
   count_bytes(state, text.size());
 }
@@ -84,10 +96,15 @@ BENCHMARK(LayOut)->Apply(size_series);
 void Write(benchmark::State& state) {
   const std::string text = make_list_document(static_cast<std::size_t>(state.range(0)));
   const StyleSet style_set = program_style_set();
-  const LaidOutText laid_out = lay_out_text(style_set, parse_markdown(text), WIDTH);
+  TextLines source(text);
+  LineCatcher laid_out(true);
+  (void)lay_out_lines(source, WIDTH, laid_out);
   for (auto _ : state) {
     std::string out;
-    write_laid_out_text(laid_out, out);
+    StringSink sink(out);
+    LineWriter writer(style_set, WIDTH, sink);
+    for (const LaidOutLine& line : laid_out.lines) (void)writer.take(line);
+    writer.flush();
     benchmark::DoNotOptimize(out.data());
   }
   count_bytes(state, text.size());

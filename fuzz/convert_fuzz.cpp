@@ -15,18 +15,17 @@
 //     and no DEL;
 //   - the output is valid UTF-8 and holds no C1 control when the input is valid UTF-8;
 //   - the number of lines and the output length stay within the bounds below;
-//   - the library (a line at a time, blocks read twice), into a string and into a
-//     sink, gives exactly the bytes of the whole-document road: simplified copy,
-//     MdText, LaidOutText, string; a text that is not UTF-8 it refuses before any
-//     byte reaches the sink.
+//   - the library (simplifying a line at a time), into a string and into a sink,
+//     gives exactly the bytes of the layout of the whole simplified copy; a text
+//     that is not UTF-8 it refuses before any byte reaches the sink.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "layout/layout.h"
-#include "markdown/parse.h"
+#include "layout/stream_layout.h"
 #include "markdown/simplify.h"
+#include "markdown/source_lines.h"
 #include "output/writer.h"
 #include "output_checks.h"
 #include "style/style.h"
@@ -51,15 +50,33 @@ struct Rendering {
   std::size_t simplified_size = 0;  // the text laid out: "]" becomes three bytes
 };
 
+// Counts the laid-out lines on their way to the writer.
+class CountingWriter final : public velmark::LaidOutLineSink {
+ public:
+  explicit CountingWriter(velmark::LineWriter& writer) : writer_(writer) {}
+  bool take(const velmark::LaidOutLine& line) override {
+    ++lines;
+    return writer_.take(line);
+  }
+  std::size_t lines = 0;
+
+ private:
+  velmark::LineWriter& writer_;
+};
+
+// The simplified copy of the whole text, laid out and written.
 Rendering convert(std::string_view readme, std::size_t width) {
   const std::string simplified = velmark::simplified_text(readme);
   const velmark::StyleSet style_set = velmark::program_style_set();
   Rendering result;
   result.simplified_size = simplified.size();
-  const velmark::LaidOutText laid_out =
-      velmark::lay_out_text(style_set, velmark::parse_markdown(simplified), width);
-  result.lines = laid_out.lines.size();
-  velmark::write_laid_out_text(laid_out, result.text);
+  velmark::StringSink sink(result.text);
+  velmark::LineWriter writer(style_set, width, sink);
+  CountingWriter counting(writer);
+  velmark::TextLines source(simplified);
+  (void)velmark::lay_out_lines(source, width, counting);
+  writer.flush();
+  result.lines = counting.lines;
   return result;
 }
 
@@ -96,8 +113,8 @@ std::string with_stand_ins(std::string_view text, bool utf8) {
 }
 
 
-// Checks the library's two calls on `readme` against the whole-document road's
-// output `expected`.
+// Checks the library's two calls on `readme` against `expected`, the output for its
+// simplified copy.
 void check_library(std::string_view readme, std::size_t width, bool utf8, const std::string& expected) {
   const velmark::RenderOptions options{.width = static_cast<std::uint16_t>(width), .simplify_readme = true};
   const velmark::RenderedText rendered = velmark::render_to_string(readme, options);
@@ -118,8 +135,8 @@ void check_library(std::string_view readme, std::size_t width, bool utf8, const 
     return;
   }
   check(rendered.ok() && sink_error == velmark::RenderError::None, "the library failed on a UTF-8 text");
-  check(rendered.text == expected, "the library's string differs from the whole-document road");
-  check(sunk == expected, "the library's sink output differs from the whole-document road");
+  check(rendered.text == expected, "the library's string differs from the simplified copy's");
+  check(sunk == expected, "the library's sink output differs from the simplified copy's");
 }
 
 }  // namespace

@@ -1,23 +1,15 @@
-// The whole conversion as an earlier commit made it. Compiled against that commit's
-// sources with its namespace renamed (see run.sh), so that both builds live in one
-// program.
+// The whole conversion as an earlier commit made it, through that commit's public
+// library call. Compiled against that commit's sources with its namespace renamed
+// (see run.sh), so that both builds live in one program.
 #include <string>
 #include <string_view>
 
-#include "layout/layout.h"
-#include "markdown/simplify.h"
-#include "markdown/parse.h"
-#include "style/style.h"
-#include "output/writer.h"
+#include "velmark/velmark.h"
 
 namespace velmark {
 
 std::string previous_render(std::string_view readme, std::size_t width) {
-  const std::string simplified = rewrite_brackets(remove_html(readme));
-  const StyleSet style_set = program_style_set();
-  std::string out;
-  write_laid_out_text(lay_out_text(style_set, parse_markdown(simplified), width), out);
-  return out;
+  return render_to_string(readme, {.width = static_cast<std::uint16_t>(width), .simplify_readme = true}).text;
 }
 
 }  // namespace velmark

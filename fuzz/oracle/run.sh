@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # run.sh COMMIT SECONDS [JOBS]: fuzzes the conversion of the work tree against the
-# one of COMMIT (a commit with the style library, src/style), as a differential
-# oracle. The work tree's libraries come from build-fuzz (configured as
-# fuzz/CMakeLists.txt says); COMMIT's render path is compiled here with its
-# namespace renamed. Findings go to build-oracle/findings (ORACLE_DIR, if set,
+# one of COMMIT (a commit with the public library call, src/api and include), as a
+# differential oracle. The work tree's libraries come from build-fuzz (configured as
+# fuzz/CMakeLists.txt says); COMMIT's library is compiled here with its namespace
+# renamed. Findings go to build-oracle/findings (ORACLE_DIR, if set,
 # instead of build-oracle).
 set -euo pipefail
 commit=${1:?usage: run.sh COMMIT SECONDS [JOBS]}
@@ -12,13 +12,13 @@ jobs=${3:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${ORACLE_DIR:-$root/build-oracle}
 rm -rf "$out/previous"; mkdir -p "$out/previous" "$out/objects" "$out/corpus" "$out/findings"
-git -C "$root" archive "$commit" src | tar -x -C "$out/previous"
+git -C "$root" archive "$commit" src include | tar -x -C "$out/previous"
 
 flags=(-std=c++20 -O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all)
 objects=()
-for source in "$out"/previous/src/{text,markdown,style,layout,output}/*.cpp "$root/fuzz/oracle/previous_render.cpp"; do
+for source in "$out"/previous/src/{text,markdown,style,layout,output,api}/*.cpp "$root/fuzz/oracle/previous_render.cpp"; do
   object=$out/objects/$(echo "$source" | tr '/' '_').o
-  clang++ "${flags[@]}" -Dvelmark=velmark_previous -I "$out/previous/src" -c "$source" -o "$object"
+  clang++ "${flags[@]}" -Dvelmark=velmark_previous -I "$out/previous/src" -I "$out/previous/include" -c "$source" -o "$object"
   objects+=("$object")
 done
 libs=$root/build-fuzz/src

@@ -1,7 +1,7 @@
 // The document after layout: one LaidOutLine per output line, each measured in
 // terminal columns and, where needed, given the width it must be filled to.
 //
-// Span texts stay views into the README text, which must outlive the LaidOutText.
+// Span texts are views into the text of the line they were read from.
 #pragma once
 
 #include <cstddef>
@@ -59,12 +59,6 @@ struct LaidOutLine {
   std::variant<LaidOutSpanLine, LaidOutTableRow, LaidOutTableRule, HorizontalRule> value;
 
   friend bool operator==(const LaidOutLine&, const LaidOutLine&) = default;
-};
-
-struct LaidOutText {
-  const StyleSet* style_set = nullptr;
-  std::vector<LaidOutLine> lines;
-  std::size_t render_width = 0;
 };
 
 // The prefix columns the writer puts before a line of this kind's text.

@@ -1,5 +1,5 @@
-// Layout as a stream: output lines are made and handed on one at a time, in the
-// order and with the content lay_out_text gives them.
+// Text layout: the document read from a source becomes the measured output lines
+// for one width, made and handed on one at a time.
 //
 // A line that stands alone (paragraph, header, list item, quote, horizontal rule)
 // is laid out, wrapped and passed on at once. A block that needs all its lines, a

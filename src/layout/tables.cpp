@@ -19,81 +19,7 @@ constexpr std::size_t AVERAGE_PASS_MIN_WIDTH = 5;
 // The most a single column adds to the first pass's potential.
 constexpr std::size_t AVERAGE_PASS_MAX_SHARE = 4;
 
-bool is_table_line(const LaidOutLine& line) {
-  return std::holds_alternative<LaidOutTableRow>(line.value) ||
-         std::holds_alternative<LaidOutTableRule>(line.value);
-}
-
-std::size_t columns_of(const LaidOutLine& line) {
-  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) return row->cells.size();
-  if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) return rule->alignments.size();
-  return 0;
-}
-
 std::size_t ceil_div(std::size_t a, std::size_t b) { return a / b + (a % b != 0); }
-
-// Gathers the column statistics of a table and decides its columns. Rules are
-// normalised here.
-std::vector<std::size_t> decide_table(std::vector<LaidOutLine>& lines, const TableBlock& block,
-                                      std::size_t render_width) {
-  std::vector<ColumnStats> seen(block.column_count);
-  for (std::size_t index = block.first; index < block.first + block.count; ++index) {
-    if (auto* row = std::get_if<LaidOutTableRow>(&lines[index].value)) {
-      for (std::size_t i = 0; i < row->cells.size(); ++i) seen[i].add(row->cells[i].visible_width);
-    }
-  }
-  return decide_columns(seen, block.column_count, render_width);
-}
-
-// Writes the table's lines, completed, to `out`, each wrapped row followed by its
-// continuation rows. Equivalent to inserting continuation rows in place, but a
-// single pass however many rows wrap.
-class TableCompleter {
- public:
-  TableCompleter(std::vector<std::size_t> widths, std::vector<LaidOutLine>& out)
-      : widths_(std::move(widths)),
-        alignments_(widths_.size(), ColumnAlignment::Center),
-        out_(out) {}
-
-  void complete(std::vector<LaidOutLine>& lines, const TableBlock& block) {
-    const std::size_t last = block.first + block.count - 1;
-    for (std::size_t index = block.first; index <= last; ++index) {
-      LaidOutLine& line = lines[index];
-      if (auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
-        *rule = complete_rule(std::move(rule->alignments), widths_, index == block.first, index == last);
-        alignments_ = rule->alignments;
-        out_.push_back(std::move(line));
-      } else if (auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-        const std::size_t continuation_rows = wrap_row(*row);
-        out_.push_back(std::move(line));
-        emit_continuation_rows(continuation_rows);
-      }
-    }
-  }
-
- private:
-  // Makes the row rectangular and fits its cells; their later pieces wait in the
-  // wrapper. Gives the number of continuation rows it needs.
-  std::size_t wrap_row(LaidOutTableRow& row) { return wrapper_.wrap(row, widths_, alignments_); }
-
-  void emit_continuation_rows(std::size_t count) {
-    for (std::size_t k = 1; k <= count; ++k) {
-      LaidOutTableRow row;
-      wrapper_.continuation(k, row, widths_, alignments_);
-      out_.push_back(LaidOutLine{std::move(row)});
-    }
-  }
-
-  std::vector<std::size_t> widths_;
-  std::vector<ColumnAlignment> alignments_;
-  RowWrapper wrapper_;
-  std::vector<LaidOutLine>& out_;
-};
-
-void move_lines(std::vector<LaidOutLine>& lines, std::size_t begin, std::size_t end,
-                std::vector<LaidOutLine>& out) {
-  for (std::size_t index = begin; index < end; ++index) out.push_back(std::move(lines[index]));
-}
 
 // One column while fitting; `width` is the width being decided.
 struct FitRecord {
@@ -193,23 +119,6 @@ void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<con
   }
 }
 
-std::vector<TableBlock> find_table_blocks(const std::vector<LaidOutLine>& lines) {
-  std::vector<TableBlock> blocks;
-  for (std::size_t index = 0; index < lines.size();) {
-    if (!is_table_line(lines[index])) {
-      ++index;
-      continue;
-    }
-    TableBlock block{index, 0, 0};
-    for (; index < lines.size() && is_table_line(lines[index]); ++index) {
-      block.column_count = std::max(block.column_count, columns_of(lines[index]));
-    }
-    block.count = index - block.first;
-    blocks.push_back(block);
-  }
-  return blocks;
-}
-
 std::vector<std::size_t> fit_columns(const ColumnFitter& fitter) {
   const std::size_t available = fitter.available_width;
   std::vector<std::size_t> widths;
@@ -236,29 +145,6 @@ std::vector<std::size_t> fit_columns(const ColumnFitter& fitter) {
   narrow_to_minimum(records, excess);
   for (const FitRecord& r : records) widths[r.index] = r.width;
   return widths;
-}
-
-void fix_tables(std::vector<LaidOutLine>& lines, std::size_t render_width) {
-  if (render_width == 0) return;
-  const std::vector<TableBlock> blocks = find_table_blocks(lines);
-  if (blocks.empty()) return;
-
-  // Rebuilt in one pass: continuation rows go straight behind their row.
-  std::vector<LaidOutLine> out;
-  out.reserve(lines.size());
-  std::size_t next = 0;
-  for (const TableBlock& block : blocks) {
-    move_lines(lines, next, block.first, out);
-    next = block.first + block.count;
-    if (block.column_count == 0) {
-      // Only separator lines without alignments: left as they are.
-      move_lines(lines, block.first, next, out);
-      continue;
-    }
-    TableCompleter(decide_table(lines, block, render_width), out).complete(lines, block);
-  }
-  move_lines(lines, next, lines.size(), out);
-  lines = std::move(out);
 }
 
 }  // namespace velmark

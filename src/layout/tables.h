@@ -1,10 +1,10 @@
-// Table fitting: every run of table lines becomes a rectangular table whose drawn
+// Table fitting: a run of table lines becomes a rectangular table whose drawn
 // width, borders included, fits the render width.
 //
 // Rows get the same number of cells, columns get interior widths, cells wider than
 // their column are wrapped into continuation rows, and every cell and rule learns
 // how it is to be padded and drawn. Malformed tables are made rectangular, never
-// rejected.
+// rejected. The layout reads a table's lines and hands them here.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +17,6 @@ namespace velmark {
 
 // The narrowest column interior that fitting produces.
 inline constexpr std::size_t MIN_COLUMN_WIDTH = 3;
-
-// A maximal run of consecutive TableRow and TableRule lines.
-struct TableBlock {
-  std::size_t first = 0;  // index of its first line
-  std::size_t count = 0;  // number of lines
-  // The most cells of any row or alignments of any rule.
-  std::size_t column_count = 0;
-
-  friend bool operator==(const TableBlock&, const TableBlock&) = default;
-};
 
 // What is known of one column before fitting. Cells added to fill short rows are
 // not seen.
@@ -50,9 +40,6 @@ struct ColumnFitter {
   // The render width less the n + 1 vertical borders: the room for cell interiors.
   std::size_t available_width = 0;
 };
-
-// The tables of `lines`, in order.
-[[nodiscard]] std::vector<TableBlock> find_table_blocks(const std::vector<LaidOutLine>& lines);
 
 // One interior width per column, in column order. Columns that fit keep their widest
 // cell; otherwise wide columns are first narrowed towards their average cell, then,
@@ -104,10 +91,5 @@ class RowWrapper {
   std::vector<std::vector<LaidOutSpanLine>> pieces_;
   std::vector<std::size_t> wrapped_columns_;
 };
-
-// Fits every table of `lines` into `render_width`, inserting continuation rows for
-// wrapped cells and completing rows, rules and cell justifications. At width 0
-// nothing is touched; below 5 every table shrinks to no columns.
-void fix_tables(std::vector<LaidOutLine>& lines, std::size_t render_width);
 
 }  // namespace velmark

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -552,29 +551,5 @@ bool LineWriter::take(const LaidOutLine& line) {
 }
 
 void LineWriter::flush() { state_->writer.flush(); }
-
-void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
-                     std::optional<std::size_t> render_width) {
-  StringSink sink(out);
-  Writer writer(style_set, sink);
-  writer.span_line(span_line, render_width);
-  writer.flush();
-}
-
-void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
-                         std::size_t render_width) {
-  StringSink sink(out);
-  Writer writer(style_set, sink);
-  writer.line(line, render_width);
-  writer.flush();
-}
-
-void write_laid_out_text(const LaidOutText& text, std::string& out) {
-  assert(text.style_set != nullptr);
-  StringSink sink(out);
-  LineWriter writer(*text.style_set, text.render_width, sink);
-  for (const LaidOutLine& line : text.lines) (void)writer.take(line);
-  writer.flush();
-}
 
 }  // namespace velmark

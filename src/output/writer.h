@@ -1,4 +1,4 @@
-// The line writer: a LaidOutText becomes the text of an output file, every line as
+// The line writer: laid-out lines become the text of an output file, every line as
 // styled pieces followed by a line feed.
 //
 // Layout has settled where text goes and how wide it is; the writer only adds the
@@ -62,18 +62,6 @@ class LineWriter final : public LaidOutLineSink {
   std::unique_ptr<State> state_;
   std::size_t render_width_;
 };
-
-// Appends every line of `text` to `out`, each followed by "\n".
-void write_laid_out_text(const LaidOutText& text, std::string& out);
-
-void write_laid_out_line(const StyleSet& style_set, std::string& out, const LaidOutLine& line,
-                         std::size_t render_width);
-
-// A Normal line passes the text's render width, which may add an outer left fill by
-// the line style's alignment; a table cell passes none and is filled only by its
-// justification.
-void write_span_line(const StyleSet& style_set, std::string& out, const LaidOutSpanLine& span_line,
-                     std::optional<std::size_t> render_width);
 
 // The columns `line` is written with beyond the document's own text: fills,
 // list and quote prefixes, table borders and rule runs, horizontal rules.

@@ -1,5 +1,5 @@
-// The streaming render behind the public calls against the whole-document road:
-// simplified copy, MdText, LaidOutText, string.
+// The render behind the public calls: the simplification it makes a line at a time,
+// and its limit on the columns it adds.
 #include "api/render_document.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "layout/layout.h"
-#include "markdown/parse.h"
 #include "markdown/simplify.h"
-#include "output/writer.h"
-#include "style/style.h"
-#include "support/whole_document.h"
 
 namespace velmark {
 namespace {
-
-using testing::render_whole_document;
 
 class StringOut final : public StoppableSink {
  public:
@@ -31,10 +24,10 @@ std::string streamed(std::string_view document, std::size_t width, bool simplify
   return sink.text;
 }
 
-// The streaming road reads blocks twice and simplifies a line at a time; it must give
-// the bytes of the whole-document road at every width where layout changes
-// behaviour, for the blocks that are measured first.
-TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
+// The render simplifies a line at a time, and reads tables and code blocks again
+// after measuring them; it must give the bytes of the simplified text rendered as
+// it is, at every width where layout changes behaviour.
+TEST(RenderDocument, SimplifiesALineAtATimeAsTheWholeText) {
   const std::string_view documents[] = {
       "",
       "\n\n",
@@ -53,10 +46,7 @@ TEST(RenderDocument, StreamsTheBytesOfTheWholeDocumentRoad) {
   };
   for (std::string_view document : documents) {
     for (std::size_t width : {0U, 1U, 2U, 3U, 4U, 5U, 7U, 9U, 13U, 25U, 80U, 300U}) {
-      const std::string simplified = simplified_text(document);
-      EXPECT_EQ(streamed(document, width, true), render_whole_document(simplified, width))
-          << width << ": " << document;
-      EXPECT_EQ(streamed(document, width, false), render_whole_document(document, width))
+      EXPECT_EQ(streamed(document, width, true), streamed(simplified_text(document), width, false))
           << width << ": " << document;
     }
   }

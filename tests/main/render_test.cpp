@@ -5,18 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "layout/layout.h"
 #include "layout/render_width.h"
-#include "markdown/parse.h"
-#include "output/writer.h"
-#include "style/style.h"
 #include "support/terminal.h"
-#include "support/whole_document.h"
+#include "support/written_text.h"
 
 namespace velmark {
 namespace {
 
-using testing::render_whole_document;
+using testing::written_at;
 
 // True when every ESC in `out` opens an SGR sequence: "[", digits and ";", "m".
 bool only_sgr_sequences(std::string_view out) {
@@ -40,19 +36,19 @@ TEST(Render, EmptyTextAndOneBlankLine) {
 // stand in for both, each at a width the text comes out differently at.
 TEST(Render, LaysOutAtTheWidthOfItsTerminal) {
   const std::string text = "# Title\n\nA paragraph long enough to be wrapped at thirty columns.\n\n---\n";
-  ASSERT_NE(render_whole_document(text, 30), render_whole_document(text, 44));
-  ASSERT_NE(render_whole_document(text, 30), render_whole_document(text, FALLBACK_COLUMNS));
-  ASSERT_NE(render_whole_document(text, 44), render_whole_document(text, FALLBACK_COLUMNS));
+  ASSERT_NE(written_at(text, 30), written_at(text, 44));
+  ASSERT_NE(written_at(text, 30), written_at(text, FALLBACK_COLUMNS));
+  ASSERT_NE(written_at(text, 44), written_at(text, FALLBACK_COLUMNS));
 
   const auto render_text = [&] { return render(text); };
   test_terminal::TempDir dir;
   test_terminal::write_fake_tput(dir.path(), 30, 24);
   const test_terminal::ChildResult detached = test_terminal::run_child(
       test_terminal::detached(test_terminal::path_with_prefix(dir.path())), render_text);
-  EXPECT_EQ(detached.report, render_whole_document(text, 30));
+  EXPECT_EQ(detached.report, written_at(text, 30));
   const test_terminal::ChildResult under_terminal =
       test_terminal::run_child(test_terminal::under_terminal({44, 20}), render_text);
-  EXPECT_EQ(under_terminal.report, render_whole_document(text, 44));
+  EXPECT_EQ(under_terminal.report, written_at(text, 44));
 }
 
 TEST(Render, DocumentEscapeSequencesAreNotPassedToTheOutput) {
@@ -64,7 +60,7 @@ TEST(Render, DocumentEscapeSequencesAreNotPassedToTheOutput) {
       "| a\x1b[1m | b |\n|---|---|\n| \x1b]52;c;eA==\x07 | d |\n"
       "    code \x1bP+q\x1b\\\n"
       "rm -rf ~/ #\recho \x0ehello\x0f\r\n";
-  const std::string out = render_whole_document(text, 40);
+  const std::string out = written_at(text, 40);
   EXPECT_TRUE(only_sgr_sequences(out)) << out;
   EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);
   EXPECT_NE(out.find("]0;titleHead"), std::string::npos);

@@ -6,21 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "layout/layout.h"
-#include "markdown/parse.h"
-#include "output/writer.h"
-#include "style/style.h"
 #include "support/escape_notation.h"
-#include "support/whole_document.h"
+#include "support/written_text.h"
 
 namespace velmark {
 namespace {
 
 using testing::esc;
 
-std::string written(std::string_view markdown) {
-  return testing::render_whole_document(std::string(markdown) + "\n", 20);
-}
+std::string written(std::string_view markdown) { return testing::written_at(std::string(markdown) + "\n", 20); }
 
 TEST(ProgramStyleSet, EachStyleWritesItsOwnSequences) {
   const struct {
