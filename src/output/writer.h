@@ -8,40 +8,18 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "layout/laid_out.h"
 #include "layout/stream_layout.h"
-#include "output/escape.h"
+#include "output/byte_sink.h"
+#include "output/encoded_styles.h"
+#include "output/fills.h"
+#include "output/output_buffer.h"
 #include "style/style.h"
+#include "text/utf8.h"
 
 namespace velmark {
-
-// Where written bytes go: a string, an output file.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void write(std::string_view bytes) = 0;
-};
-
-// Appends to a string.
-class StringSink final : public ByteSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  void write(std::string_view bytes) override { out_ += bytes; }
-
- private:
-  std::string& out_;
-};
-
-// Whether the text being written may hold bytes the writer does not copy as they
-// are: terminal controls, which it drops, and tabs, which it writes as spaces.
-// Asked once for a whole document (may_hold_terminal_controls), it spares a look
-// at every piece of a document that has none, as nearly every README.
-enum class TextControls : bool { None, Possible };
 
 // Writes each line it takes, followed by "\n", through one fixed buffer that is
 // handed to the sink whenever it fills, and by flush(), which must end the writing:
@@ -52,32 +30,24 @@ class LineWriter final : public LaidOutLineSink {
              TextControls controls = TextControls::Possible);
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  ~LineWriter() override;
 
   bool take(const LaidOutLine& line) override;
-  void flush();
+  void flush() { out_.flush(); }
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  // A Normal line passes the render width, a table cell none (see span_line_fills).
+  void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
+  void prefix(LineKind kind);
+  void table_outer_fill(std::size_t used_width);
+  void table_row(const LaidOutTableRow& row);
+  void table_rule(const LaidOutTableRule& rule);
+
+  const StyleSet& style_set_;
   std::size_t render_width_;
+  EncodedStyles styles_;
+  Sequences horizontal_rule_;
+  Utf8Char horizontal_rule_glyph_;
+  OutputBuffer out_;
 };
-
-// The columns `line` is written with beyond the document's own text: fills,
-// list and quote prefixes, table borders and rule runs, horizontal rules.
-[[nodiscard]] std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line,
-                                        std::size_t render_width);
-
-// The line style a span line of `kind` starts from; headers of level 9 or more
-// (and 0) fall back to the paragraph style.
-[[nodiscard]] const LineStyle& line_style(const StyleSet& style_set, LineKind kind);
-
-// The style one span is written in: `ellipsis` alone for a span that is exactly
-// "…", else the line style overlaid with italic, strikeout, bold and inline_code,
-// in that order, for the flags the span has.
-[[nodiscard]] TextStyle span_style(const StyleSet& style_set, const LineStyle& line_style, const Span& span);
-
-// The glyph repeated `n` times, in the glyph's style.
-[[nodiscard]] RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n);
 
 }  // namespace velmark

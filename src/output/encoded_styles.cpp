@@ -1,0 +1,56 @@
+#include "output/encoded_styles.h"
+
+#include <utility>
+
+namespace velmark {
+
+namespace {
+
+std::string encode_piece(const StyledGlyph& glyph) {
+  std::string bytes;
+  write_styled_piece(bytes, repeat_glyph(glyph, 1));
+  return bytes;
+}
+
+}  // namespace
+
+Sequences encode(const TextStyle& style) {
+  std::string opening, closing;
+  write_style_opening(opening, style);
+  write_style_closing(closing, style);
+  return {Sequence(std::move(opening)), Sequence(std::move(closing))};
+}
+
+EncodedStyles::EncodedStyles(const StyleSet& style_set)
+    : style_set_(style_set),
+      blank_(encode(style_set.paragraph.text_style)),
+      border_(encode(style_set.table_border.text_style)),
+      bullet_(encode_piece(style_set.bullet)),
+      quote_mark_(encode_piece(style_set.quote_mark)),
+      blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())) {}
+
+const Sequences& EncodedStyles::rare_span(std::optional<Sequences>& entry, const LineStyle& line,
+                                          const Span& span) {
+  if (span.text == ELLIPSIS) {
+    if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
+    return *ellipsis_;
+  }
+  if (!entry) entry = encode(span_style(style_set_, line, span));
+  return *entry;
+}
+
+TextStyle span_style(const StyleSet& style_set, const LineStyle& line_style, const Span& span) {
+  if (span.text == ELLIPSIS) return style_set.ellipsis;
+  TextStyle style = line_style.text_style;
+  if (span.italic) style = overlay(style, style_set.italic);
+  if (span.strikeout) style = overlay(style, style_set.strikeout);
+  if (span.bold) style = overlay(style, style_set.bold);
+  if (span.code) style = overlay(style, style_set.inline_code);
+  return style;
+}
+
+RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n) {
+  return {encode_utf8(styled_glyph.glyph), n, styled_glyph.style};
+}
+
+}  // namespace velmark

@@ -1,0 +1,77 @@
+// The blank columns, borders and prefixes a line is written with beside its text,
+// and how many columns they come to.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "layout/laid_out.h"
+#include "style/style.h"
+
+namespace velmark {
+
+// Columns to add before a line `used_width` wide so that it sits in `render_width`
+// columns as `alignment` asks. Nothing is ever added on the right.
+[[nodiscard]] inline std::size_t outer_left_fill(std::size_t render_width, std::size_t used_width,
+                                                 ColumnAlignment alignment) {
+  if (render_width <= used_width) return 0;
+  const std::size_t free = render_width - used_width;
+  switch (alignment) {
+    case ColumnAlignment::Center:
+      return free / 2;
+    case ColumnAlignment::Right:
+      return free;
+    case ColumnAlignment::Unspecified:
+    case ColumnAlignment::Left:
+      break;
+  }
+  return 0;
+}
+
+// The blank columns written around a span line's text.
+struct Fills {
+  std::size_t outer_left = 0;
+  std::size_t inner_left = 0;
+  std::size_t inner_right = 0;
+};
+
+// The fills of a span line in `style`. A Normal line passes the text's render
+// width, which may add an outer left fill by the line style's alignment; a table
+// cell passes none and is filled only by its justification.
+[[nodiscard]] inline Fills span_line_fills(const LineStyle& style, const LaidOutSpanLine& span_line,
+                                           std::optional<std::size_t> render_width) {
+  Fills fills;
+  std::size_t used_width = span_line.visible_width;
+  if (span_line.justification) {
+    const Justification& justification = *span_line.justification;
+    used_width = justification.width;
+    const std::size_t free =
+        justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
+    switch (justification.alignment) {
+      case ColumnAlignment::Center:
+        fills.inner_left = free / 2;
+        fills.inner_right = free - fills.inner_left;
+        break;
+      case ColumnAlignment::Right:
+        fills.inner_left = free;
+        break;
+      case ColumnAlignment::Unspecified:
+      case ColumnAlignment::Left:
+        fills.inner_right = free;
+        break;
+    }
+  }
+  if (render_width) fills.outer_left = outer_left_fill(*render_width, used_width, style.alignment);
+  return fills;
+}
+
+// The drawn widths of a table row and of a table rule, borders included.
+[[nodiscard]] std::size_t table_row_width(const LaidOutTableRow& row);
+[[nodiscard]] std::size_t table_rule_width(const LaidOutTableRule& rule);
+
+// The columns `line` is written with beyond the document's own text: fills,
+// list and quote prefixes, table borders and rule runs, horizontal rules.
+[[nodiscard]] std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line,
+                                        std::size_t render_width);
+
+}  // namespace velmark

@@ -1,0 +1,185 @@
+// The bytes a line writer puts, gathered in one fixed buffer on their way to a
+// sink, and the escape sequences it puts, kept ready for fixed-size copies.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "output/byte_sink.h"
+#include "output/terminal_controls.h"
+
+namespace velmark {
+
+// Whether the text being written may hold bytes the writer does not copy as they
+// are: terminal controls, which it drops, and tabs, which it writes as spaces.
+// Asked once for a whole document (may_hold_terminal_controls), it spares a look
+// at every piece of a document that has none, as nearly every README.
+enum class TextControls : bool { None, Possible };
+
+// The escape sequences of the styles a text is written in, encoded once per text
+// instead of once per piece: a style's opening and closing depend on the style
+// alone, and a document writes a handful of styles over and over.
+//
+// Each sequence is kept in a fixed-size array as well, so that it can be put with
+// one copy of a constant size, which compiles to a few register moves instead of a
+// call, and then counted by its true length. Every sequence of the program's style
+// set fits; a longer one is put from its string.
+class Sequence {
+ public:
+  static constexpr std::size_t PADDED = 48;
+
+  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)), fits_(bytes_.size() <= PADDED) {
+    if (fits_) std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+  }
+
+  [[nodiscard]] std::string_view view() const { return bytes_; }
+  [[nodiscard]] bool fits() const { return fits_; }
+  [[nodiscard]] const char* padded() const { return padded_.data(); }
+
+ private:
+  std::string bytes_;
+  std::array<char, PADDED> padded_{};
+  bool fits_;
+};
+
+// The output as the writer fills it: one fixed buffer, handed to the sink whenever
+// it is full and by flush(). Many small pieces (a word and its sequences) gather in
+// it; a piece larger than the whole buffer goes to the sink directly. Nothing is
+// flushed on destruction: a sink may throw (a string out of memory), and a
+// destructor must not.
+class OutputBuffer {
+ public:
+  static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
+  OutputBuffer(ByteSink& sink, TextControls controls)
+      : sink_(sink), buffer_(new char[BUFFER_SIZE]), controls_(controls) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+  ~OutputBuffer() = default;
+
+  void put(std::string_view bytes) {
+    // Most pieces are a word or two: copied inline, without a call.
+    if (bytes.size() <= SHORT_COPY && BUFFER_SIZE - size_ >= SHORT_COPY) {
+      copy_short(buffer_.get() + size_, bytes);
+      size_ += bytes.size();
+      return;
+    }
+    if (bytes.size() > BUFFER_SIZE - size_) {
+      flush();
+      if (bytes.size() >= BUFFER_SIZE) {
+        sink_.write(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+
+  void put(const Sequence& sequence) {
+    if (!sequence.fits() || BUFFER_SIZE - size_ < Sequence::PADDED) {
+      put(sequence.view());
+      return;
+    }
+    std::memcpy(buffer_.get() + size_, sequence.padded(), Sequence::PADDED);
+    size_ += sequence.view().size();
+  }
+
+  void put(char c) {
+    if (size_ == BUFFER_SIZE) flush();
+    buffer_[size_++] = c;
+  }
+
+  void put_repeated(char c, std::size_t count) {
+    while (count > 0) {
+      if (size_ == BUFFER_SIZE) flush();
+      const std::size_t part = std::min(count, BUFFER_SIZE - size_);
+      std::memset(buffer_.get() + size_, c, part);
+      size_ += part;
+      count -= part;
+    }
+  }
+
+  // A short document text between two sequences that fit their padded copies, the
+  // most common piece of all: one look at the room left, three fixed-size copies.
+  // Gives false, having put nothing, for any other piece.
+  bool put_short_piece(const Sequence& opening, std::string_view text, const Sequence& closing) {
+    if (text.size() > SHORT_COPY ||
+        (controls_ == TextControls::Possible && may_hold_terminal_controls(text))) {
+      return false;
+    }
+    return put_short(opening, text, closing);
+  }
+
+  // A fill of up to SHORT_COPY blanks between two sequences, the same way.
+  bool put_short_fill(const Sequence& opening, std::size_t columns, const Sequence& closing) {
+    static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
+    return columns <= SHORT_COPY && put_short(opening, std::string_view(BLANKS, columns), closing);
+  }
+
+  // Puts a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // between two sequences; false, having put nothing, when a sequence is too long
+  // for its padded copy or the buffer lacks room for the widest such piece.
+  bool put_short(const Sequence& opening, std::string_view text, const Sequence& closing) {
+    constexpr std::size_t MOST = 2 * Sequence::PADDED + SHORT_COPY;
+    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
+    char* to = buffer_.get() + size_;
+    std::memcpy(to, opening.padded(), Sequence::PADDED);
+    to += opening.view().size();
+    copy_short(to, text);
+    to += text.size();
+    std::memcpy(to, closing.padded(), Sequence::PADDED);
+    size_ = static_cast<std::size_t>(to - buffer_.get()) + closing.view().size();
+    return true;
+  }
+
+  // Document text, without the characters that could control a terminal.
+  void put_text(std::string_view text) {
+    if (controls_ == TextControls::None || !may_hold_terminal_controls(text)) {
+      put(text);
+      return;
+    }
+    for_each_written_part(text, [&](std::string_view part) { put(part); });
+  }
+
+  void flush() {
+    if (size_ == 0) return;
+    sink_.write({buffer_.get(), size_});
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t SHORT_COPY = 32;
+
+  // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
+  // middle, which compile to a few register moves; nothing past `bytes` is read.
+  static void copy_short(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+
+  ByteSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  TextControls controls_;
+};
+
+}  // namespace velmark
