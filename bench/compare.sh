@@ -17,7 +17,7 @@
 #   velmark (1 cpu)      under the pseudo-terminal, pinned to one processor
 #   lowdown -Tterm       once per file, one after another
 #   cmark                to HTML, once per file, one after another
-#   cp -r                the tree copied, as the floor
+#   cp -r (its output)   the tree velmark writes copied, as the floor
 #
 # A second table compares the renderers on one document, all READMEs joined, so
 # that start-up costs drop out: velmark on one processor under the
@@ -25,14 +25,21 @@
 #
 # A third table checks the performance targets, each a row with its ratio:
 #   - the large document (the sample corpus, CORPUS, default ../shared/corpus,
-#     joined 8 times: about 40 MB), one processor, alternating runs: velmark
-#     against cmark (goal: 3 times faster), peak resident memory against the
-#     input (goal: at most 2.5 times), and instructions per input byte counted by
-#     callgrind (goal: at most 30; needs valgrind);
-#   - hostile inputs, each against a list document of its size, time per byte with
-#     the start-up of a run taken off (goal: within 3 times); stages_bench's
-#     Hostile rows give the same in-process;
-#   - the batch run under the pseudo-terminal against cp -r (goal: at most 1.5);
+#     joined 8 times: about 40 MB), one processor: md4c's HTML renderer (a small
+#     driver over the distribution's libmd4c-html) against velmark (goal: 1.5
+#     times as long), cmark (goal: 3.5 times as long), velmark against the I/O
+#     floor, a program that reads the input and writes as many bytes as velmark's
+#     output 64 KiB at a time (goal: at most 2 times), peak resident memory
+#     against the input (goal: at most 1.5 times), and instructions per input
+#     byte counted by callgrind on the corpus once (goal: at most 25; needs
+#     valgrind);
+#   - pathological documents of 8 MB (lines of "|", short table rows, one very
+#     wide table, empty lines, deep emphasis, one long word, tags), each against a
+#     list document of its size: time per byte with the start-up of a run taken
+#     off (goal: within 2 times), and peak memory against the input (goal: at
+#     most 3 times; 32 bytes a cell for the row of 8 Mi empty cells);
+#   - the batch run under the pseudo-terminal against cp -r of the tree it writes
+#     (goal: at most 1.2);
 #   - the batch run with no terminal against the one under the pseudo-terminal
 #     (goal: at most 1.15); bench/detached.sh times that pair alone, alternated,
 #     and checks the outputs and the launches of "tput".
@@ -71,7 +78,13 @@ need script bsdutils
 need setsid util-linux
 need taskset util-linux
 need bc bc
+need pkg-config pkg-config
+dpkg-query -W -f='${Status}' libmd4c-html0-dev 2>/dev/null | grep -q 'install ok installed' ||
+  { echo "installing libmd4c-html0-dev" >&2; apt-get install -y libmd4c-html0-dev >/dev/null; }
 build_velmark
+cc -O2 $(pkg-config --cflags md4c-html) "$root/bench/md4c_html_driver.c" $(pkg-config --libs md4c-html) \
+  -o "$work/md4c_html_driver"
+cc -O2 "$root/bench/io_floor.c" -o "$work/io_floor"
 
 if [ -n "$given_tree" ]; then
   tree=$(cd "$given_tree" && pwd)
@@ -127,7 +140,7 @@ header() {
   printf '|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ----------: -------------: -------------:
 }
 
-names=("velmark (pty)" "velmark (detached)" "velmark (1 cpu)" "lowdown -Tterm" "cmark" "cp -r")
+names=("velmark (pty)" "velmark (detached)" "velmark (1 cpu)" "lowdown -Tterm" "cmark" "cp -r (its output)")
 command_of() {  # the shell command of entry $1, writing into $work/out
   local in_pty="stty cols 100 rows 40; exec"
   case $1 in
@@ -136,9 +149,13 @@ command_of() {  # the shell command of entry $1, writing into $work/out
     2) echo "script -qfec \"$in_pty taskset -c 0 '$velmark' '$tree' -o '$work/out'\" /dev/null >/dev/null" ;;
     3) echo "bash '$work/each.sh' '$work/out' lowdown -Tterm" ;;
     4) echo "bash '$work/each.sh' '$work/out' cmark" ;;
-    5) echo "cp -r '$tree' '$work/out'" ;;
+    5) echo "cp -r '$work/velmark-out' '$work/out'" ;;
   esac
 }
+
+# The floor of a batch run: copying the tree velmark writes, several times the
+# size of its input.
+script -qfec "stty cols 100 rows 40; exec '$velmark' '$tree' -o '$work/velmark-out'" /dev/null >/dev/null
 
 declare -a seconds memory
 for index in "${!names[@]}"; do
@@ -199,88 +216,118 @@ echo "Targets:"
 echo
 printf '| %-44s | %10s | %10s | %-4s |\n' target measured goal met
 printf '|%s|%s|%s|%s|\n' ---------------------------------------------- ------------: ------------: ------
-if [ -d "$corpus" ]; then
-  mkdir -p "$work/big/doc"
-  for round in 1 2 3 4 5 6 7 8; do
-    find "$corpus" -name README.md -type f -print0 | sort -z | xargs -0 cat
-  done >"$work/big/doc/README.md"
-  big=$work/big/doc/README.md
-  big_bytes=$(stat -c %s "$big")
-  # Alternating runs, one processor, the width from a 100-column pseudo-terminal.
-  : >"$work/velmark-times"
-  : >"$work/cmark-times"
-  : >"$work/velmark-peaks"
+# Runs velmark on the one README in the directory $1, on one processor under a
+# 100-column pseudo-terminal, output to $work/out; sets one_run_seconds (median)
+# and one_run_peak (largest, KiB).
+time_one() {
+  : >"$work/one-times"
+  : >"$work/one-peaks"
   for ((round = 0; round < rounds; round++)); do
     rm -rf "$work/out"
     start=$(date +%s.%N)
     /usr/bin/time -f %M -o "$work/peak" script -qfec \
-      "stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$work/big' -o '$work/out'" /dev/null >/dev/null
+      "stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$1' -o '$work/out'" /dev/null >/dev/null
     end=$(date +%s.%N)
-    echo "$end - $start" | bc -l >>"$work/velmark-times"
-    cat "$work/peak" >>"$work/velmark-peaks"
-    start=$(date +%s.%N)
-    taskset -c 0 cmark "$big" >"$work/cmark.html"
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l >>"$work/cmark-times"
+    echo "$end - $start" | bc -l >>"$work/one-times"
+    cat "$work/peak" >>"$work/one-peaks"
   done
-  velmark_big=$(median <"$work/velmark-times")
-  cmark_big=$(median <"$work/cmark-times")
-  speedup=$(echo "$cmark_big / $velmark_big" | bc -l)
-  target_row "40 MB document, 1 cpu: cmark time / velmark" "$(printf '%.2fx' "$speedup")" ">= 3x" "$(meets "$speedup >= 3")"
+  one_run_seconds=$(median <"$work/one-times")
+  one_run_peak=$(sort -n "$work/one-peaks" | tail -1)
+}
+# Times the shell command $1 on one processor, $rounds times; sets peer_seconds.
+time_peer() {
+  : >"$work/peer-times"
+  for ((round = 0; round < rounds; round++)); do
+    start=$(date +%s.%N)
+    taskset -c 0 bash -c "$1"
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l >>"$work/peer-times"
+  done
+  peer_seconds=$(median <"$work/peer-times")
+}
+if [ -d "$corpus" ]; then
+  mkdir -p "$work/big/doc" "$work/corpus-once/doc"
+  find "$corpus" -name README.md -type f -print0 | sort -z | xargs -0 cat >"$work/corpus-once/doc/README.md"
+  for round in 1 2 3 4 5 6 7 8; do cat "$work/corpus-once/doc/README.md"; done >"$work/big/doc/README.md"
+  big=$work/big/doc/README.md
+  big_bytes=$(stat -c %s "$big")
+  time_one "$work/big"
+  velmark_big=$one_run_seconds
+  velmark_big_peak=$one_run_peak
+  output_bytes=$(stat -c %s "$work/out/doc")
+  # The peers on the same document, one processor: md4c's HTML renderer through a
+  # small driver over the distribution's library, cmark, and the floor: a program
+  # that reads the input and writes as many bytes as velmark's output.
+  time_peer "'$work/md4c_html_driver' '$big' >'$work/peer.out'"
+  md4c_big=$peer_seconds
+  time_peer "cmark '$big' >'$work/peer.out'"
+  cmark_big=$peer_seconds
+  time_peer "'$work/io_floor' '$big' $output_bytes '$work/peer.out'"
+  floor_big=$peer_seconds
+  rm -f "$work/peer.out"
+  ratio=$(echo "$md4c_big / $velmark_big" | bc -l)
+  target_row "40 MB document, 1 cpu: md4c HTML / velmark" "$(printf '%.2fx' "$ratio")" ">= 1.5x" "$(meets "$ratio >= 1.5")"
+  ratio=$(echo "$cmark_big / $velmark_big" | bc -l)
+  target_row "40 MB document, 1 cpu: cmark / velmark" "$(printf '%.2fx' "$ratio")" ">= 3.5x" "$(meets "$ratio >= 3.5")"
+  ratio=$(echo "$velmark_big / $floor_big" | bc -l)
+  target_row "40 MB document, 1 cpu: velmark / I/O floor" "$(printf '%.2fx' "$ratio")" "<= 2x" "$(meets "$ratio <= 2")"
   # The peak is of the velmark process under script; the pseudo-terminal adds little.
-  resident=$(echo "$(sort -n "$work/velmark-peaks" | tail -1) * 1024 / $big_bytes" | bc -l)
-  target_row "40 MB document: peak resident / input" "$(printf '%.2fx' "$resident")" "<= 2.5x" "$(meets "$resident <= 2.5")"
+  resident=$(echo "$velmark_big_peak * 1024 / $big_bytes" | bc -l)
+  target_row "40 MB document: peak resident / input" "$(printf '%.2fx' "$resident")" "<= 1.5x" "$(meets "$resident <= 1.5")"
   if command -v valgrind >/dev/null 2>&1; then
     rm -rf "$work/out"
     instructions=$(script -qfec "stty cols 100 rows 40; exec valgrind --tool=callgrind \
-      --callgrind-out-file='$work/callgrind.out' '$velmark' '$work/big' -o '$work/out'" /dev/null 2>&1 |
+      --callgrind-out-file='$work/callgrind.out' '$velmark' '$work/corpus-once' -o '$work/out'" /dev/null 2>&1 |
       sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1)
-    per_byte=$(echo "$instructions / $big_bytes" | bc -l)
-    target_row "40 MB document: instructions per input byte" "$(printf '%.1f' "$per_byte")" "<= 30" "$(meets "$per_byte <= 30")"
+    per_byte=$(echo "$instructions / $(stat -c %s "$work/corpus-once/doc/README.md")" | bc -l)
+    target_row "corpus once: instructions per input byte" "$(printf '%.1f' "$per_byte")" "<= 25" "$(meets "$per_byte <= 25")"
   fi
 else
   echo "(no corpus at $corpus: the large-document rows are left out)"
 fi
-# Hostile inputs against a list document of the same size, at 100 columns.
+# Pathological documents of 8 MB against a list document of the same size, at 100
+# columns: time per byte with the start-up of a run taken off, and peak memory
+# against the input.
+hostile_size=8388608
 make_hostile() {  # make_hostile KIND FILE
   case $1 in
-    stars) head -c 10485760 /dev/zero | tr '\0' '*' ;;
-    word) head -c 10485760 /dev/zero | tr '\0' 'w' ;;
-    pipes) head -c 100000 /dev/zero | tr '\0' '|' ;;
-    table) awk 'BEGIN { n = 10000; r = "|"; s = "|"; c = "|"
-             for (i = 0; i < n; i++) { r = r " name |"; s = s "---|"; c = c " **x** y |" }
-             print r; print s; for (k = 0; k < 8; k++) print c }' ;;
-    empty) head -c 1000000 /dev/zero | tr '\0' '\n' ;;
-  esac >"$2"
+    pipes) head -c $hostile_size /dev/zero | tr '\0' '|' ;;
+    short-rows) yes '|a|' | head -c $hostile_size ;;
+    wide-table) # 100,000 columns: a header, its separator, then rows to the size.
+      row=$(yes ' name |' | head -n 100000 | tr -d '\n')
+      printf '|%s\n|%s\n' "$row" "$(yes -- '---|' | head -n 100000 | tr -d '\n')"
+      while true; do printf '|%s\n' "$row"; done ;;
+    empty) head -c $hostile_size /dev/zero | tr '\0' '\n' ;;
+    emphasis) head -c $hostile_size /dev/zero | tr '\0' '*' | fold -w 4096 ;;
+    long-word) head -c $hostile_size /dev/zero | tr '\0' 'w' ;;
+    tags) yes '<a href="x">[link]</a> <b>' | head -c $hostile_size ;;
+  esac | head -c $hostile_size >"$2" || true  # the endless generators end on SIGPIPE
 }
-time_one() {  # time_one DIR: median seconds of velmark on the one README in DIR
-  : >"$work/one-times"
-  for ((round = 0; round < rounds; round++)); do
-    rm -rf "$work/out"
-    start=$(date +%s.%N)
-    script -qfec "stty cols 100 rows 40; exec taskset -c 0 '$velmark' '$1' -o '$work/out'" /dev/null >/dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l >>"$work/one-times"
-  done
-  median <"$work/one-times"
-}
-# Start-up (the pseudo-terminal, the process, the width query) is timed on an empty
-# README and taken off both times, so that the small inputs compare their work.
 mkdir -p "$work/empty-readme/doc"
 : >"$work/empty-readme/doc/README.md"
-start_up=$(time_one "$work/empty-readme")
-for kind in stars word pipes table empty; do
-  mkdir -p "$work/hostile-$kind/doc" "$work/list-$kind/doc"
+time_one "$work/empty-readme"
+start_up=$one_run_seconds
+mkdir -p "$work/list-benign/doc"
+"$work/generate_list" "$work/list-benign/doc/README.md" "$hostile_size"
+truncate -s "$hostile_size" "$work/list-benign/doc/README.md"
+time_one "$work/list-benign"
+list_seconds=$one_run_seconds
+for kind in pipes short-rows wide-table empty emphasis long-word tags; do
+  mkdir -p "$work/hostile-$kind/doc"
   make_hostile "$kind" "$work/hostile-$kind/doc/README.md"
-  size=$(stat -c %s "$work/hostile-$kind/doc/README.md")
-  "$work/generate_list" "$work/list-$kind/doc/README.md" "$size"
-  truncate -s "$size" "$work/list-$kind/doc/README.md"
-  hostile_seconds=$(time_one "$work/hostile-$kind")
-  list_seconds=$(time_one "$work/list-$kind")
-  ratio=$(echo "($hostile_seconds - $start_up) / ($list_seconds - $start_up)" | bc -l)
-  target_row "hostile '$kind' ($size B) / same-size list" "$(printf '%.2fx' "$ratio")" "<= 3x" "$(meets "$ratio <= 3")"
+  time_one "$work/hostile-$kind"
+  ratio=$(echo "($one_run_seconds - $start_up) / ($list_seconds - $start_up)" | bc -l)
+  target_row "8 MB '$kind' / same-size list, time" "$(printf '%.2fx' "$ratio")" "<= 2x" "$(meets "$ratio <= 2")"
+  peak=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
+  if [ "$kind" = pipes ]; then
+    # One row of 8 Mi empty cells.
+    per_cell=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
+    target_row "8 Mi empty cells: peak bytes a cell" "$(printf '%.1f' "$per_cell")" "<= 32" "$(meets "$per_cell <= 32")"
+  else
+    target_row "8 MB '$kind': peak resident / input" "$(printf '%.2fx' "$peak")" "<= 3x" "$(meets "$peak <= 3")"
+  fi
 done
 batch_ratio=$(echo "${seconds[0]} / ${seconds[5]}" | bc -l)
-target_row "batch of $count READMEs (pty) / cp -r" "$(printf '%.2fx' "$batch_ratio")" "<= 1.5x" "$(meets "$batch_ratio <= 1.5")"
+target_row "batch of $count (pty) / cp -r of its output" "$(printf '%.2fx' "$batch_ratio")" "<= 1.2x" "$(meets "$batch_ratio <= 1.2")"
 detached_ratio=$(echo "${seconds[1]} / ${seconds[0]}" | bc -l)
 target_row "batch of $count READMEs detached / pty" "$(printf '%.2fx' "$detached_ratio")" "<= 1.15x" "$(meets "$detached_ratio <= 1.15")"
