@@ -51,7 +51,7 @@ RenderError render_document(std::string_view text, std::size_t render_width, boo
   const StyleSet style_set = program_style_set();
   // Simplification only removes bytes and adds asterisks and blanks, so a README
   // without terminal controls or tabs gives lines without them.
-  const TextControls controls = may_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
+  const TextControls controls = lines_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
   LimitedWriter writer(style_set, render_width, sink, max_added_columns, controls);
   if (simplify) {
     SimplifiedLines lines(text);

@@ -17,7 +17,7 @@ namespace velmark {
 
 // Whether the text being written may hold bytes the writer does not copy as they
 // are: terminal controls, which it drops, and tabs, which it writes as spaces.
-// Asked once for a whole document (may_hold_terminal_controls), it spares a look
+// Asked once for a whole document (lines_hold_terminal_controls), it spares a look
 // at every piece of a document that has none, as nearly every README.
 enum class TextControls : bool { None, Possible };
 

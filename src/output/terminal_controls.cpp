@@ -39,6 +39,29 @@ std::size_t terminal_control_length(std::string_view text) {
   return text.size() > 1 && is_c1_continuation(static_cast<unsigned char>(text[1])) ? 2 : 0;
 }
 
+bool lines_hold_terminal_controls(std::string_view text) {
+  // Whether the candidate byte at `at` is a control in a line's text.
+  const auto is_control = [&](std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    const bool line_end = rest.starts_with('\n') || rest.starts_with("\r\n");
+    return !line_end && terminal_control_length(rest) != 0;
+  };
+  std::size_t pos = 0;
+  // Sixteen bytes at a time, line feeds left out of the candidates.
+  for (; text.size() - pos >= bytes::BLOCK_SIZE; pos += bytes::BLOCK_SIZE) {
+    const char* block = text.data() + pos;
+    unsigned candidates = (bytes::block_below<0x20>(block) & ~bytes::block_matches<'\n'>(block)) |
+                          bytes::block_matches<0x7F, 0xC2>(block);
+    for (; candidates != 0; candidates &= candidates - 1) {
+      if (is_control(pos + static_cast<std::size_t>(std::countr_zero(candidates)))) return true;
+    }
+  }
+  for (; pos < text.size(); ++pos) {
+    if (may_begin_terminal_control(static_cast<unsigned char>(text[pos])) && is_control(pos)) return true;
+  }
+  return false;
+}
+
 void append_without_terminal_controls(std::string& out, std::string_view text) {
   for_each_written_part(text, [&](std::string_view part) { out.append(part); });
 }

@@ -71,6 +71,13 @@ constexpr bool may_begin_terminal_control(unsigned char byte) {
   return false;
 }
 
+// Whether the lines of the document `text` hold a terminal control or a tab, for
+// one look at a whole document. Line feeds, and carriage returns right before
+// them, end lines and never reach a line's text, so they do not count; nor does
+// the lead byte C2 of a character other than a C1 control (a no-break space, a
+// copyright sign).
+[[nodiscard]] bool lines_hold_terminal_controls(std::string_view text);
+
 // Hands `put` (called with std::string_view) the bytes `text` is written as, in
 // order: the text without its terminal controls, each tab as TAB_AS_SPACES.
 template <typename Put>

@@ -81,5 +81,36 @@ TEST(AppendWithoutTerminalControls, AppendsToWhatIsThere) {
   EXPECT_EQ(out, "\x1b[1mab");
 }
 
+// The look at a whole document: line ends are not text, nor are lead bytes of
+// characters that are no controls; anything else that is not written as it stands
+// counts, wherever it is.
+TEST(LinesHoldTerminalControls, CountsWhatLinesWouldHold) {
+  using namespace std::string_view_literals;
+  const std::string filler(40, 'x');
+  const struct {
+    std::string_view text;
+    bool holds;
+  } cases[] = {
+      {"", false},
+      {"a\nb\n\n", false},
+      {"a\r\nb\r\n", false},
+      {"\xc2\xa0 \xc2\xa9\n", false},
+      {"a\tb", true},
+      {"a\r", true},
+      {"a\r\r\n", true},
+      {"\x1b[1m", true},
+      {"\xc2\x9b", true},
+      {"\x7f", true},
+      {"a\0b"sv, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lines_hold_terminal_controls(c.text), c.holds) << c.text;
+    // Before and after a long run, in the blocks of sixteen and in the tail.
+    const std::string long_text = filler + std::string(c.text) + filler + "\n";
+    EXPECT_EQ(lines_hold_terminal_controls(long_text), c.holds) << c.text;
+    EXPECT_EQ(lines_hold_terminal_controls(filler + std::string(c.text)), c.holds) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace velmark

@@ -1,0 +1,107 @@
+// The speed tricks of the hot code, each beside what it replaced, on a list
+// document of 4 MiB, so that each shows it still pays:
+//
+//   FindSpecial/Blocks        the inline parser's skip to its next marker byte,
+//                             sixteen bytes at a time
+//   FindSpecial/ByteTable     the same skip a byte at a time through a table
+//   RenderControls/None       a render of a document without terminal controls or
+//                             tabs: decided once for the document
+//   RenderControls/Possible   the same document with one tab at its end: every
+//                             piece is looked at before it is copied
+//   Simplify/Lines            the README simplification a line at a time, as the
+//                             renderer reads it
+//
+// "bytes_per_second" counts input bytes.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "list_document.h"
+#include "markdown/simplify.h"
+#include "text/byte_blocks.h"
+#include "velmark/velmark.h"
+
+namespace velmark {
+namespace {
+
+constexpr std::size_t DOCUMENT_BYTES = 4 << 20;
+
+const std::string& document() {
+  static const std::string text = make_list_document(DOCUMENT_BYTES);
+  return text;
+}
+
+void count_bytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+// Counts the marker bytes of the text with `find`, which gives the next one at or
+// after a position.
+template <typename Find>
+void find_special(benchmark::State& state, Find find) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (std::size_t pos = find(text, 0); pos < text.size(); pos = find(text, pos + 1)) ++found;
+    benchmark::DoNotOptimize(found);
+  }
+  count_bytes(state, text.size());
+}
+
+void FindSpecialBlocks(benchmark::State& state) {
+  find_special(state, [](std::string_view text, std::size_t pos) {
+    return bytes::find_first_of<'*', '~', '`', '\\', '|'>(text, pos);
+  });
+}
+BENCHMARK(FindSpecialBlocks)->Name("FindSpecial/Blocks");
+
+void FindSpecialByteTable(benchmark::State& state) {
+  static constexpr std::array<bool, 256> SPECIAL = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : std::string_view("*~`\\|")) table[c] = true;
+    return table;
+  }();
+  find_special(state, [](std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !SPECIAL[static_cast<unsigned char>(text[pos])]) ++pos;
+    return pos;
+  });
+}
+BENCHMARK(FindSpecialByteTable)->Name("FindSpecial/ByteTable");
+
+void render(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    const RenderedText out = render_to_string(text, {.width = 100});
+    benchmark::DoNotOptimize(out.text.data());
+  }
+  count_bytes(state, text.size());
+}
+
+void RenderControlsNone(benchmark::State& state) { render(state, document()); }
+BENCHMARK(RenderControlsNone)->Name("RenderControls/None")->Unit(benchmark::kMillisecond);
+
+void RenderControlsPossible(benchmark::State& state) { render(state, document() + "\t\n"); }
+BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
+
+void SimplifyLines(benchmark::State& state) {
+  // Link brackets back in, as a README has them before the rewrite.
+  std::string text = document();
+  for (std::size_t pos = 0; (pos = text.find("**", pos)) != std::string::npos; pos += 2) text.replace(pos, 2, "[]");
+  for (auto _ : state) {
+    SimplifiedLines lines(text);
+    std::string_view line;
+    std::size_t total = 0;
+    while (lines.next(line)) total += line.size();
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SimplifyLines)->Name("Simplify/Lines")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmark
+
+BENCHMARK_MAIN();
