@@ -72,10 +72,17 @@ void FindSpecialByteTable(benchmark::State& state) {
 }
 BENCHMARK(FindSpecialByteTable)->Name("FindSpecial/ByteTable");
 
+// Renders into a sink that only counts, so that growing an output string does not
+// decide the time.
 void render(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    const RenderedText out = render_to_string(text, {.width = 100});
-    benchmark::DoNotOptimize(out.text.data());
+    std::size_t written = 0;
+    auto count = [&written](std::string_view bytes) noexcept {
+      written += bytes.size();
+      return true;
+    };
+    benchmark::DoNotOptimize(render_to_sink(text, {.width = 100}, make_sink(count)));
+    benchmark::DoNotOptimize(written);
   }
   count_bytes(state, text.size());
 }
