@@ -152,8 +152,19 @@ std::string repeated(std::string_view piece, std::size_t count) {
 }
 
 std::string wide_table(std::size_t columns, std::size_t rows) {
-  std::string text = "|" + repeated(" name |", columns) + "\n|" + repeated("---|", columns) + "\n";
-  for (std::size_t row = 0; row < rows; ++row) text += "|" + repeated(" **x** y |", columns) + "\n";
+  // Appended piece by piece: "|" + a temporary string trips a false -Wrestrict
+  // report of g++ 12 in the inlined insert.
+  const std::string row_cells = repeated(" **x** y |", columns);
+  std::string text = "|";
+  text += repeated(" name |", columns);
+  text += "\n|";
+  text += repeated("---|", columns);
+  text += "\n";
+  for (std::size_t row = 0; row < rows; ++row) {
+    text += '|';
+    text += row_cells;
+    text += '\n';
+  }
   return text;
 }
 

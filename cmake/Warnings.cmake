@@ -1,14 +1,9 @@
 # Warnings for the project's own code, kept in one interface target so that every
 # library, test and tool links the same set.
 add_library(velmark_warnings INTERFACE)
-target_compile_options(velmark_warnings INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(velmark_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 if(VELMARK_WERROR)
   target_compile_options(velmark_warnings INTERFACE -Werror)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # g++ 12 reports these from inside its own standard library once std::variant
-    # and std::string operations are inlined at -O2 and above; they stay warnings.
-    target_compile_options(velmark_warnings INTERFACE -Wno-error=maybe-uninitialized -Wno-error=restrict)
-  endif()
 endif()
 
 # Source locations in failure reports name files relative to the project root,

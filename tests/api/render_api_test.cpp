@@ -49,7 +49,7 @@ TEST_P(ProgramOutput, StringAndSinkEqualTheProgramsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProgramOutput, ::testing::ValuesIn(e2e::all_fixture_cases()),
-                         [](const auto& info) { return e2e::case_name(info.param); });
+                         [](const auto& row) { return e2e::case_name(row.param); });
 
 TEST(RenderApi, SimplificationOptionIsTheStandaloneCall) {
   const std::string markdown = "# <b>Title</b>\n\n- [docs](https://example.org) [a] [b]\n<div\nx>\n";

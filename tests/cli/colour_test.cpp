@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"CLICOLOR_FORCE=0 on pipe", {.clicolor_force = "0"}, false, false},
         ColourCase{"NO_COLOR beats force", {.no_color = "1", .clicolor_force = "1"}, true, false},
         ColourCase{"empty NO_COLOR is ignored", {.no_color = "", .clicolor_force = "1"}, false, true}),
-    [](const testing::TestParamInfo<ColourCase>& info) { return "Row" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ColourCase>& row) { return "Row" + std::to_string(row.index); });
 
 const std::string HEADING = "\x1b[1m\x1b[4m";
 const std::string LITERAL = "\x1b[1m";

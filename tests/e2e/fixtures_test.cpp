@@ -53,7 +53,7 @@ TEST_P(FixtureOutput, MatchesExpectedFileByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureOutput, ::testing::ValuesIn(all_fixture_cases()),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) { return case_name(info.param); });
+                         [](const ::testing::TestParamInfo<FixtureCase>& row) { return case_name(row.param); });
 
 }  // namespace
 }  // namespace velmark::e2e

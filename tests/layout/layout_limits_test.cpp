@@ -108,7 +108,8 @@ TEST(LayoutLimits, MixedDocumentAtExtremeWidths) {
     // span lines.)
     std::string expected;
     for (int copy = 0; copy < 7; ++copy) expected += without_blanks(spaced);
-    expected.insert(expected.size() - 2 * without_blanks(spaced).size(), "x");
+    // (A character, not "x": g++ 12 reports a false -Wrestrict in the inlined insert.)
+    expected.insert(expected.size() - 2 * without_blanks(spaced).size(), 1, 'x');
     EXPECT_EQ(span_line_bytes(text), expected) << width;
 
     std::size_t span_lines = 0;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Equal widths keep their order: the left one is cut first.
         FitCase{"TiesAreCutLeftToRight", {{9, 9, 1}, {9, 9, 1}}, 14, {5, 9}},
         FitCase{"ColumnsWithoutCellsAverageZero", {{0, 3, 0}, {40, 40, 1}}, 10, {3, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Tables as the layout fits them. In the texts a separator cell «---» stands for
 // Unspecified, «:--» Left, «:-:» Center and «--:» Right; «|» alone is a separator

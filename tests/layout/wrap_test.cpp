@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                span_line(LineKind::header(2), {plain("aaa bbb")}),
                                4,
                                {{LineKind::header(2), "aaa ", 4}, {LineKind::header(2), "bbb", 3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WrapSpanLine, RefusesWidthsBelowThree) {
   const LaidOutSpanLine line = span_line(PARAGRAPH, {plain("abc def")});

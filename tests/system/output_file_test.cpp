@@ -132,8 +132,8 @@ TEST_P(OutputFileTest, FailedCommitLeavesWhatWasThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, OutputFileTest, ::testing::Values(OutputStaging::Unnamed, OutputStaging::Named),
-                         [](const auto& info) {
-                           return std::string(info.param == OutputStaging::Named ? "Named" : "Unnamed");
+                         [](const auto& row) {
+                           return std::string(row.param == OutputStaging::Named ? "Named" : "Unnamed");
                          });
 
 }  // namespace
