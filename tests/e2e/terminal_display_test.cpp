@@ -13,42 +13,14 @@
 
 #include "e2e/fixtures.h"
 #include "layout/display_width.h"
+#include "support/tmux_server.h"
 
 namespace velmark::e2e {
 namespace {
 
 using test_terminal::ChildResult;
 using test_terminal::TempDir;
-
-// A tmux server of its own, on a private socket inside `dir`, killed with the object.
-class TmuxServer {
- public:
-  explicit TmuxServer(const std::filesystem::path& dir) : dir_(dir) {
-    static int counter = 0;
-    socket_ = "velmark-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    testing::write_text_file(dir_ / "tmux.conf", "set-option -g status off\n");
-  }
-  TmuxServer(const TmuxServer&) = delete;
-  TmuxServer& operator=(const TmuxServer&) = delete;
-  ~TmuxServer() { run({"kill-server"}); }
-
-  ChildResult run(const std::vector<std::string>& args) const {
-    test_terminal::ChildSetup setup = test_terminal::detached();
-    setup.working_dir = dir_;
-    setup.timeout = std::chrono::seconds(20);
-    setup.environment = {{"TMUX_TMPDIR", dir_.string()},
-                         {"TMUX", std::nullopt},
-                         {"TERM", "xterm-256color"},
-                         {"LC_ALL", "C.UTF-8"}};
-    std::vector<std::string> argv{"tmux", "-u", "-f", (dir_ / "tmux.conf").string(), "-L", socket_};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test_terminal::run_command(setup, argv);
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::string socket_;
-};
+using test_terminal::TmuxServer;
 
 std::string trim_right(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
@@ -165,7 +137,7 @@ TEST_P(TerminalDisplay, EveryLineEndsInTheColumnTheProgramMeasured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TerminalDisplay, ::testing::ValuesIn(displayable_cases()),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) { return case_name(info.param); });
+                         [](const ::testing::TestParamInfo<FixtureCase>& row) { return case_name(row.param); });
 
 }  // namespace
 }  // namespace velmark::e2e
