@@ -80,7 +80,7 @@ TEST(Walk, FollowsOnlyARootLink) {
 }
 
 TEST(Walk, PassesOnDirectoriesThatCannotBeListed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser (ctest runs this test again as user nobody)";
   TempDir dir;
   write_tree(dir.path(), {{"root/locked/README.md", ""}, {"root/open/README.md", ""}});
   ::chmod((dir.path() / "root/locked").c_str(), 0);
