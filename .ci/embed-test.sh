@@ -44,6 +44,10 @@ build_and_install() {
   ok "$variant build installed into a fresh prefix"
 }
 
+# The library directory under the prefix that variant $1 was configured with, such
+# as lib/x86_64-linux-gnu.
+libdir_of() { sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$work/$1/CMakeCache.txt"; }
+
 # Builds the example against the prefix of variant $1 with find_package.
 build_example() {
   local variant=$1
@@ -80,18 +84,19 @@ compare_with_program() {
 
 step "static library (the default)"
 build_and_install static
-for file in include/velmark/velmark.h lib/libvelmark.a lib/pkgconfig/velmark.pc \
-  lib/cmake/velmark/velmarkConfig.cmake lib/cmake/velmark/velmarkConfigVersion.cmake; do
+lib=$(libdir_of static)
+for file in include/velmark/velmark.h "$lib/libvelmark.a" "$lib/pkgconfig/velmark.pc" \
+  "$lib/cmake/velmark/velmarkConfig.cmake" "$lib/cmake/velmark/velmarkConfigVersion.cmake"; do
   [ -f "$tmp/static/$file" ] || fail "the install lacks $file"
 done
-ok "header, static library, CMake package and pkg-config file installed"
+ok "header, static library, CMake package and pkg-config file installed (library directory $lib)"
 build_example static
 compare_with_program "$tmp/embed-static/velmark-embed" "$tmp/static/bin/velmark"
 
 if command -v pkg-config >/dev/null 2>&1; then
   # shellcheck disable=SC2046
   c++ -std=c++20 -O2 -o "$tmp/embed-pc" "$src/examples/embed/main.cpp" \
-    $(PKG_CONFIG_PATH="$tmp/static/lib/pkgconfig" pkg-config --cflags --libs velmark) ||
+    $(PKG_CONFIG_PATH="$tmp/static/$lib/pkgconfig" pkg-config --cflags --libs velmark) ||
     fail "building examples/embed with pkg-config"
   ok "examples/embed built with pkg-config --cflags --libs velmark"
   compare_with_program "$tmp/embed-pc" "$tmp/static/bin/velmark"
@@ -101,12 +106,13 @@ fi
 
 step "shared library"
 build_and_install shared
-lib=$(readlink -f "$tmp/shared/lib/libvelmark.so")
-soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+lib=$(libdir_of shared)
+library=$(readlink -f "$tmp/shared/$lib/libvelmark.so")
+soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libvelmark.so.0.1 ] || fail "SONAME is '$soname', not libvelmark.so.0.1"
-[ -L "$tmp/shared/lib/libvelmark.so.0.1" ] || fail "no libvelmark.so.0.1 link"
+[ -L "$tmp/shared/$lib/libvelmark.so.0.1" ] || fail "no libvelmark.so.0.1 link"
 ok "SONAME libvelmark.so.0.1"
-exported=$(nm -D --defined-only -C "$lib" | awk '$2 != "A" { $1 = ""; $2 = ""; sub(/^  /, ""); print }')
+exported=$(nm -D --defined-only -C "$library" | awk '$2 != "A" { $1 = ""; $2 = ""; sub(/^  /, ""); print }')
 unexpected=$(grep -v -E '^velmark::(version|error_message|render_to_string|render_to_sink|simplify_readme|text_width)\(' \
   <<<"$exported" || true)
 [ -z "$unexpected" ] || fail "the shared library exports more than the public calls:
@@ -114,16 +120,16 @@ $unexpected"
 [ "$(wc -l <<<"$exported")" -eq 6 ] || fail "the shared library does not export the six public calls:
 $exported"
 ok "nm -D --defined-only shows the six public calls and nothing else"
-imports=$(nm -D --undefined-only "$lib" | awk '{ sub(/@.*/, "", $2); print $2 }')
+imports=$(nm -D --undefined-only "$library" | awk '{ sub(/@.*/, "", $2); print $2 }')
 for call in ioctl open openat posix_spawn posix_spawnp fork vfork execve execvp; do
   grep -qx "$call" <<<"$imports" && fail "the shared library imports $call: it could ask a terminal or start a program"
 done
 ok "the shared library imports no terminal query and no way to start a program"
 build_example shared
-ldd "$tmp/embed-shared/velmark-embed" | grep -q "libvelmark.so.0.1 => $tmp/shared/lib" ||
+ldd "$tmp/embed-shared/velmark-embed" | grep -q "libvelmark.so.0.1 => $tmp/shared/$lib" ||
   fail "the example does not load the installed shared library"
 loaded=$(ldd "$tmp/shared/bin/velmark" | awk '$1 == "libvelmark.so.0.1" { print $3 }')
-[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$tmp/shared/lib/libvelmark.so.0.1")" ] ||
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$tmp/shared/$lib/libvelmark.so.0.1")" ] ||
   fail "the installed program does not render through the installed shared library"
 ok "the installed program renders through the same shared library"
 compare_with_program "$tmp/embed-shared/velmark-embed" "$tmp/shared/bin/velmark"
