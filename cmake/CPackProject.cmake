@@ -7,3 +7,9 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_VELMARK_CONFIGURED_PREFIX STREQU
   message(FATAL_ERROR "The Debian packages are built from a tree configured with "
                       "-DCMAKE_INSTALL_PREFIX=/usr; this one has ${CPACK_VELMARK_CONFIGURED_PREFIX}.")
 endif()
+
+# Each Debian package's description begins with a summary line of its own; CPack
+# would put the project's summary in front of every package's description.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+endif()

@@ -151,7 +151,7 @@ set(CPACK_DEBIAN_PACKAGE_NAME velmark)
 set(CPACK_DEBIAN_VELMARK_PACKAGE_NAME velmark)
 set(CPACK_DEBIAN_VELMARK_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_VELMARK_PACKAGE_SUGGESTS bash-completion)
-set(CPACK_DEBIAN_VELMARK_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_VELMARK_DESCRIPTION "${PROJECT_DESCRIPTION}\n${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${VELMARK_LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # The shlibs file tells packages built against the library which package to
@@ -162,11 +162,13 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "The shared velmark library, which renders Markdown text at a
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "Markdown laid out for a terminal, with SGR styles: shared library
+The shared velmark library, which renders Markdown text at a
 given width with terminal styles the way the velmark program does.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME velmark-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Development files of the velmark library, which renders Markdown
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Markdown laid out for a terminal, with SGR styles: development files
+Development files of the velmark library, which renders Markdown
 text at a given width with terminal styles the way the velmark program
 does: the header velmark/velmark.h, the library, and the files with which
 CMake (find_package(velmark)) and pkg-config find them.")
