@@ -85,7 +85,7 @@ compare_with_program() {
 step "static library (the default)"
 build_and_install static
 lib=$(libdir_of static)
-for file in include/velmark/velmark.h "$lib/libvelmark.a" "$lib/pkgconfig/velmark.pc" \
+for file in include/velmark/velmark.h include/velmark/version.h "$lib/libvelmark.a" "$lib/pkgconfig/velmark.pc" \
   "$lib/cmake/velmark/velmarkConfig.cmake" "$lib/cmake/velmark/velmarkConfigVersion.cmake"; do
   [ -f "$tmp/static/$file" ] || fail "the install lacks $file"
 done

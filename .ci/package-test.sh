@@ -142,7 +142,7 @@ test_variant() {
   local dev_contents library=libvelmark.a
   [ "$variant" = shared ] && library=libvelmark.so
   dev_contents=$(dpkg-deb -c "$dev_deb")
-  for path in ./usr/include/velmark/velmark.h ".$libdir/$library" ".$libdir/pkgconfig/velmark.pc" \
+  for path in ./usr/include/velmark/velmark.h ./usr/include/velmark/version.h ".$libdir/$library" ".$libdir/pkgconfig/velmark.pc" \
     ".$libdir/cmake/velmark/velmarkConfig.cmake" ".$libdir/cmake/velmark/velmarkConfigVersion.cmake" \
     ".$libdir/cmake/velmark/velmarkTargets.cmake" ./usr/share/doc/velmark-dev/copyright; do
     grep -q " $path\( -> .*\)\?\$" <<<"$dev_contents" || fail "velmark-dev lacks $path"

@@ -11,7 +11,7 @@
 #   share/zsh/site-functions/_velmark
 #   share/fish/vendor_completions.d/velmark.fish
 #   share/doc/<package>/copyright and changelog.gz, for each package below
-#   include/velmark/velmark.h
+#   include/velmark/velmark.h, version.h
 #   LIBDIR/libvelmark.a (or, with BUILD_SHARED_LIBS, libvelmark.so.0.1 and its links)
 #   LIBDIR/cmake/velmark/velmarkConfig.cmake, velmarkConfigVersion.cmake, velmarkTargets*.cmake
 #   LIBDIR/pkgconfig/velmark.pc
@@ -54,7 +54,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/velmark.fish
 install(TARGETS velmark_library EXPORT velmarkTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/include/velmark/velmark.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/velmark/velmark.h ${VELMARK_GENERATED_INCLUDE_DIR}/velmark/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velmark COMPONENT development)
 set(VELMARK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velmark)
 install(EXPORT velmarkTargets NAMESPACE velmark:: DESTINATION ${VELMARK_CMAKE_DIR} COMPONENT development)

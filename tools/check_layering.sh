@@ -83,6 +83,9 @@ for file in $(find src -name '*.h' -o -name '*.cpp' -o -name '*.inc' | sort); do
     *) allowed=${all_links[$folder]} rule="links" ;;
   esac
   while IFS=: read -r line included; do
+    # A header written at configure time from include/<name>.in (the version) holds
+    # macros only and is no library's: any file may include it.
+    [ -f "include/$included.in" ] && continue
     target=${owner_of_prefix[${included%%/*}]:-}
     [ -n "$target" ] || continue  # not a header of the project's libraries
     [ "$target" = "$folder" ] && continue

@@ -25,9 +25,7 @@
 #include <string>
 #include <string_view>
 
-#define VELMARK_VERSION_MAJOR 0
-#define VELMARK_VERSION_MINOR 1
-#define VELMARK_VERSION_PATCH 0
+#include "velmark/version.h"
 
 #if defined(__GNUC__)
 #define VELMARK_API __attribute__((visibility("default")))
@@ -37,7 +35,8 @@
 
 namespace velmark {
 
-// The library's version, "0.1.0", which may be newer than the header's macros.
+// The library's version, "MAJOR.MINOR.PATCH": VELMARK_VERSION_STRING of the header the
+// library was built with, which may be newer than the one the caller was compiled with.
 VELMARK_API const char* version() noexcept;
 
 enum class RenderError : std::uint8_t {

@@ -55,7 +55,7 @@ class CallerSink final : public StoppableSink {
 
 static_assert(FILL_LIMIT_COLUMNS == 268435456, "error_message names the limit");
 
-const char* version() noexcept { return "0.1.0"; }
+const char* version() noexcept { return VELMARK_VERSION_STRING; }
 
 std::string_view error_message(RenderError error) noexcept {
   switch (error) {

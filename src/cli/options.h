@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "velmark/version.h"
+
 namespace velmark {
 
 inline constexpr std::string_view COMMAND_NAME = "velmark";
-inline constexpr std::string_view PROGRAM_VERSION = "0.1.0";
+inline constexpr std::string_view PROGRAM_VERSION = VELMARK_VERSION_STRING;
 
 // The one positional argument, as usage lines and help show it.
 inline constexpr std::string_view INPUT_VALUE = "<INPUT_DIR>";
