@@ -29,18 +29,8 @@ RenderError guarded(Step&& step) noexcept {
   }
 }
 
-// Appends to a string: the public string call.
-class AppendingSink final : public StoppableSink {
- public:
-  explicit AppendingSink(std::string& out) : out_(out) {}
-  void write(std::string_view bytes) override { out_ += bytes; }
-
- private:
-  std::string& out_;
-};
-
 // Hands the writer's buffer to the caller's sink until that asks to stop.
-class CallerSink final : public StoppableSink {
+class CallerSink final : public ByteSink {
  public:
   explicit CallerSink(Sink sink) : sink_(sink) {}
   void write(std::string_view bytes) override {
@@ -80,7 +70,7 @@ RenderedText render_to_string(std::string_view markdown, const RenderOptions& op
     return result;
   }
   result.error = guarded([&] {
-    AppendingSink sink(result.text);
+    StringSink sink(result.text);
     return render_document(markdown, options.width, options.simplify_readme, sink);
   });
   if (!result.ok()) std::string().swap(result.text);

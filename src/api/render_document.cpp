@@ -15,7 +15,7 @@ namespace {
 // and the layout is stopped, as it is when the sink asks to stop.
 class LimitedWriter final : public LaidOutLineSink {
  public:
-  LimitedWriter(const StyleSet& style_set, std::size_t render_width, StoppableSink& sink, std::size_t limit,
+  LimitedWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink, std::size_t limit,
                 TextControls controls)
       : style_set_(style_set),
         render_width_(render_width),
@@ -38,7 +38,7 @@ class LimitedWriter final : public LaidOutLineSink {
  private:
   const StyleSet& style_set_;
   std::size_t render_width_;
-  StoppableSink& sink_;
+  ByteSink& sink_;
   LineWriter writer_;
   std::size_t limit_;
   std::size_t added_ = 0;
@@ -46,7 +46,7 @@ class LimitedWriter final : public LaidOutLineSink {
 
 }  // namespace
 
-RenderError render_document(std::string_view text, std::size_t render_width, bool simplify, StoppableSink& sink,
+RenderError render_document(std::string_view text, std::size_t render_width, bool simplify, ByteSink& sink,
                             std::size_t max_added_columns) {
   const StyleSet style_set = program_style_set();
   // Simplification only removes bytes and adds asterisks and blanks, so a README

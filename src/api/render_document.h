@@ -17,19 +17,12 @@ namespace velmark {
 // 65,535 columns), so a small document could otherwise fill gigabytes.
 inline constexpr std::size_t FILL_LIMIT_COLUMNS = std::size_t{256} << 20;
 
-// A ByteSink that can ask the render to stop: once `stopped` is set, no more lines
-// are laid out.
-class StoppableSink : public ByteSink {
- public:
-  bool stopped = false;
-};
-
 // Renders `text` at `render_width` into `sink`: every laid-out line followed by one
 // line feed. When the added columns pass `max_added_columns`, nothing more is
 // written and the result is FileTooLarge; the bytes already written are then to be
-// dropped. SinkStopped when the sink stopped the render.
+// dropped. SinkStopped when the sink set `stopped`: no more lines are laid out then.
 [[nodiscard]] RenderError render_document(std::string_view text, std::size_t render_width, bool simplify,
-                                          StoppableSink& sink,
+                                          ByteSink& sink,
                                           std::size_t max_added_columns = FILL_LIMIT_COLUMNS);
 
 }  // namespace velmark

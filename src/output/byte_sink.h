@@ -6,11 +6,15 @@
 
 namespace velmark {
 
-// Where written bytes go: a string, an output file.
+// Where written bytes go: a string, an output file, a library caller's sink. A sink
+// that wants no more sets `stopped`; whoever feeds the writer then stops laying out
+// lines (the writer itself hands every byte on).
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
+
+  bool stopped = false;
 };
 
 // Appends to a string.

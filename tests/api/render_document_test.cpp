@@ -12,16 +12,11 @@
 namespace velmark {
 namespace {
 
-class StringOut final : public StoppableSink {
- public:
-  void write(std::string_view bytes) override { text += bytes; }
-  std::string text;
-};
-
 std::string streamed(std::string_view document, std::size_t width, bool simplify) {
-  StringOut sink;
+  std::string out;
+  StringSink sink(out);
   EXPECT_EQ(render_document(document, width, simplify, sink), RenderError::None);
-  return sink.text;
+  return out;
 }
 
 // The render simplifies a line at a time, and reads tables and code blocks again
@@ -56,12 +51,14 @@ TEST(RenderDocument, SimplifiesALineAtATimeAsTheWholeText) {
 // 256 Mi columns, the test a small one.
 TEST(RenderDocument, PassingTheLimitWritesNothingMore) {
   const std::string_view document = "short\n---\n---\nafter\n";  // 20 columns of rules at 10
-  StringOut over;
-  EXPECT_EQ(render_document(document, 10, false, over, 15), RenderError::FileTooLarge);
-  EXPECT_EQ(over.text.find("after"), std::string::npos);
-  StringOut within;
-  EXPECT_EQ(render_document(document, 10, false, within, 20), RenderError::None);
-  EXPECT_NE(within.text.find("after"), std::string::npos);
+  std::string over;
+  StringSink over_sink(over);
+  EXPECT_EQ(render_document(document, 10, false, over_sink, 15), RenderError::FileTooLarge);
+  EXPECT_EQ(over.find("after"), std::string::npos);
+  std::string within;
+  StringSink within_sink(within);
+  EXPECT_EQ(render_document(document, 10, false, within_sink, 20), RenderError::None);
+  EXPECT_NE(within.find("after"), std::string::npos);
 }
 
 }  // namespace
