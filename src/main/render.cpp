@@ -21,17 +21,17 @@ Sink to_library_sink(ByteSink& sink) {
 }
 
 // The library's error as the program's: memory running out is thrown, as it is
-// everywhere else in a conversion; the others become the task's error.
+// everywhere else in a conversion; the others become the task's error. The text was
+// read as UTF-8 and the program's sinks never stop, so the remaining two cannot come.
 Status status_of(RenderError error) {
   switch (error) {
     case RenderError::None:
       return ok_status();
     case RenderError::OutOfMemory:
       throw std::bad_alloc();
-    case RenderError::InvalidUtf8:
-      return custom_error("InvalidData", "stream did not contain valid UTF-8");
     case RenderError::FileTooLarge:
       return custom_error("FileTooLarge", error_message(error));
+    case RenderError::InvalidUtf8:
     case RenderError::SinkStopped:
       break;
   }

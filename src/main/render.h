@@ -4,7 +4,8 @@
 // render_for_terminal is the streaming road the conversions take: the text is read
 // a line at a time (simplified on the way, if asked), laid out, and written through
 // a fixed buffer into a sink. render and render_within_limit give the same bytes
-// as one string.
+// as one string. Every call takes well-formed UTF-8 text, as read_text_file gives it
+// (see file_system.h): the reading refuses any other.
 #pragma once
 
 #include <string>
