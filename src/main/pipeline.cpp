@@ -48,10 +48,4 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
   must(file.commit(), "Error writing file!");
 }
 
-void write_file(const std::filesystem::path& output_dir, const std::optional<std::string>& output_name,
-                std::string_view text) {
-  const std::filesystem::path target = output_dir / must(output_name);
-  must(replace_file(target.native(), text), "Error writing file!");
-}
-
 }  // namespace velmark

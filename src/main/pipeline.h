@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "main/walk.h"
 
@@ -19,10 +18,5 @@ namespace velmark {
 // none means the README's directory could not be found.
 void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir,
                   const std::optional<std::string>& output_name);
-
-// Writes `text` to `output_name` in `output_dir`. No name ends the task with the
-// missing-value report; a failed write with "Error writing file!".
-void write_file(const std::filesystem::path& output_dir, const std::optional<std::string>& output_name,
-                std::string_view text);
 
 }  // namespace velmark

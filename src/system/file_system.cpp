@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
-#include "system/output_file.h"
 #include "system/path_names.h"
 #include "text/utf8.h"
 
@@ -35,11 +35,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-bool is_directory(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // 0 on success or when a directory is already there, otherwise the errno value.
 int make_directory(const std::string& path) {
@@ -147,6 +142,11 @@ Result<std::string> read_open_text_file(int fd) {
 
 }  // namespace
 
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 Status create_dir_all(const std::string& path) {
   int error = make_directory(path);
   if (error == ENOENT) {
@@ -171,14 +171,6 @@ Result<std::string> read_text_file_within(const std::string& path, const std::st
   if (!opened.ok()) return opened.error();
   const FileDescriptor file(opened.value());
   return read_open_text_file(file.get());
-}
-
-Status replace_file(const std::string& path, std::string_view contents) {
-  Result<OutputFile> opened = OutputFile::open(path);
-  if (!opened.ok()) return opened.error();
-  OutputFile& file = opened.value();
-  if (Status written = file.write(contents); !written.ok()) return written;
-  return file.commit();
 }
 
 }  // namespace velmark

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "system/error.h"
 
 namespace velmark {
+
+// Whether `path` names a directory, links followed.
+[[nodiscard]] bool is_directory(const std::string& path);
 
 // Creates `path` and every missing parent, each with mode 0777 under the umask.
 // A directory that already exists is accepted; anything else there is an error.
@@ -31,11 +33,5 @@ inline constexpr std::size_t MAX_README_BYTES = std::size_t{1} << 30;
 // «Error { kind: InvalidInput, message: "the README points outside the input
 // directory" }» without being opened for reading.
 [[nodiscard]] Result<std::string> read_text_file_within(const std::string& path, const std::string& dir);
-
-// Replaces the file at `path` with `contents` as one step: an OutputFile (see
-// output_file.h) written once and committed. Readers and concurrent writers see the
-// old file or a complete new one, never a mix; on failure `path` is left as it was
-// and nothing else remains. A `path` that names a directory fails as EISDIR.
-[[nodiscard]] Status replace_file(const std::string& path, std::string_view contents);
 
 }  // namespace velmark

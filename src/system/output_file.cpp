@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "system/file_system.h"
 #include "system/path_names.h"
 #include "system/temp_files.h"
 
@@ -57,11 +58,6 @@ mode_t read_umask() {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;
-}
-
-bool is_directory(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -14,9 +13,7 @@ namespace velmark {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::list_names;
 using testing::TempDir;
 using testing::write_text_file;
 
@@ -104,38 +101,6 @@ TEST(ReadTextFileWithin, FollowsLinksOnlyWhereTheyStayInside) {
       EXPECT_EQ(read.ok() ? read.value() : read.error().debug, c.expected) << root;
     }
   }
-}
-
-TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  const fs::path target = dir.path() / "out";
-  write_text_file(target, std::string(5000, 'x'));
-  ASSERT_TRUE(replace_file(target.string(), "new\n").ok());
-  EXPECT_EQ(testing::read_text_file(target), "new\n");
-  EXPECT_THAT(list_names(dir.path()), ElementsAre("out"));
-
-  const mode_t old_mask = ::umask(022);
-  ASSERT_TRUE(replace_file((dir.path() / "fresh").string(), "").ok());
-  ::umask(old_mask);
-  struct stat status;
-  ASSERT_EQ(::stat((dir.path() / "fresh").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
-}
-
-TEST(ReplaceFile, DirectoryTargetsFailAndLeaveNothingBehind) {
-  TempDir dir;
-  fs::create_directories(dir.path() / "sub");
-  const std::string base = dir.path().string();
-  for (const std::string& target : {base + "/", base + "/.", base + "/..", base + "/sub", std::string("/")}) {
-    const Status written = replace_file(target, "x");
-    ASSERT_FALSE(written.ok()) << target;
-    EXPECT_THAT(written.error().debug, HasSubstr("kind: IsADirectory")) << target;
-  }
-  EXPECT_THAT(list_names(dir.path()), ElementsAre("sub"));
-
-  const Status no_dir = replace_file(base + "/gone/x", "x");
-  ASSERT_FALSE(no_dir.ok());
-  EXPECT_THAT(no_dir.error().debug, HasSubstr("kind: NotFound"));
 }
 
 }  // namespace

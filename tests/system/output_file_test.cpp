@@ -131,6 +131,31 @@ TEST_P(OutputFileTest, FailedCommitLeavesWhatWasThere) {
   EXPECT_THAT(list_names(dir_.path()), ElementsAre());
 }
 
+TEST_P(OutputFileTest, ReplacesALongerFileWhole) {
+  const fs::path target = dir_.path() / "out";
+  write_text_file(target, std::string(5000, 'x'));
+  OutputFile file = open(target);
+  ASSERT_TRUE(file.write("new\n").ok());
+  ASSERT_TRUE(file.commit().ok());
+  EXPECT_EQ(read_text_file(target), "new\n");
+  EXPECT_THAT(list_names(dir_.path()), ElementsAre("out"));
+}
+
+TEST_P(OutputFileTest, DirectoryTargetsFailAndLeaveNothingBehind) {
+  fs::create_directories(dir_.path() / "sub");
+  const std::string base = dir_.path().string();
+  for (const std::string& target : {base + "/", base + "/.", base + "/..", base + "/sub", std::string("/")}) {
+    const Result<OutputFile> opened = OutputFile::open(target, GetParam());
+    ASSERT_FALSE(opened.ok()) << target;
+    EXPECT_THAT(opened.error().debug, HasSubstr("kind: IsADirectory")) << target;
+  }
+  EXPECT_THAT(list_names(dir_.path()), ElementsAre("sub"));
+
+  const Result<OutputFile> no_dir = OutputFile::open(base + "/gone/x", GetParam());
+  ASSERT_FALSE(no_dir.ok());
+  EXPECT_THAT(no_dir.error().debug, HasSubstr("kind: NotFound"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Staging, OutputFileTest, ::testing::Values(OutputStaging::Unnamed, OutputStaging::Named),
                          [](const auto& row) {
                            return std::string(row.param == OutputStaging::Named ? "Named" : "Unnamed");
