@@ -26,6 +26,9 @@ printf '#!/bin/sh\ncase "$1" in cols) echo "$VELMARK_TEST_COLUMNS";; lines) echo
 chmod +x "$tmp/bin/tput"
 
 samples=("$src"/examples/*/README.md)
+# The calls a library that never asks the terminal and never starts a program has
+# no use for.
+process_calls=(ioctl open openat posix_spawn posix_spawnp fork vfork execve execvp waitpid waitid wait4)
 widths=(7 40 100)
 
 # Builds and installs one variant ($1: static or shared) into $tmp/$1.
@@ -90,6 +93,12 @@ for file in include/velmark/velmark.h include/velmark/version.h "$lib/libvelmark
   [ -f "$tmp/static/$file" ] || fail "the install lacks $file"
 done
 ok "header, static library, CMake package and pkg-config file installed (library directory $lib)"
+archive_imports=$(nm --undefined-only "$tmp/static/$lib/libvelmark.a" 2>/dev/null | awk 'NF == 2 { print $2 }')
+for call in "${process_calls[@]}"; do
+  grep -qx "$call" <<<"$archive_imports" &&
+    fail "libvelmark.a calls $call: it could ask a terminal or start or wait for a program"
+done
+ok "nm --undefined-only libvelmark.a shows no terminal query and no way to start or wait for a program"
 build_example static
 compare_with_program "$tmp/embed-static/velmark-embed" "$tmp/static/bin/velmark"
 
@@ -121,10 +130,11 @@ $unexpected"
 $exported"
 ok "nm -D --defined-only shows the six public calls and nothing else"
 imports=$(nm -D --undefined-only "$library" | awk '{ sub(/@.*/, "", $2); print $2 }')
-for call in ioctl open openat posix_spawn posix_spawnp fork vfork execve execvp; do
-  grep -qx "$call" <<<"$imports" && fail "the shared library imports $call: it could ask a terminal or start a program"
+for call in "${process_calls[@]}"; do
+  grep -qx "$call" <<<"$imports" &&
+    fail "the shared library imports $call: it could ask a terminal or start or wait for a program"
 done
-ok "the shared library imports no terminal query and no way to start a program"
+ok "the shared library imports no terminal query and no way to start or wait for a program"
 build_example shared
 ldd "$tmp/embed-shared/velmark-embed" | grep -q "libvelmark.so.0.1 => $tmp/shared/$lib" ||
   fail "the example does not load the installed shared library"

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "layout/render_width.h"
+#include "system/render_width.h"
 #include "layout/stream_layout.h"
 #include "list_document.h"
 #include "main/render.h"

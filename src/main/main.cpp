@@ -1,4 +1,4 @@
-#include "layout/render_width.h"
+#include "system/render_width.h"
 #include "main/batch.h"
 #include "system/start_up.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "layout/render_width.h"
+#include "system/render_width.h"
 #include "velmark/velmark.h"
 
 namespace velmark {

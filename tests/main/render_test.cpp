@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "layout/render_width.h"
+#include "system/render_width.h"
 #include "support/terminal.h"
 #include "support/written_text.h"
 

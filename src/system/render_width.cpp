@@ -1,4 +1,4 @@
-#include "layout/render_width.h"
+#include "system/render_width.h"
 
 #include <fcntl.h>
 #include <poll.h>
