@@ -15,26 +15,13 @@
 #include <optional>
 #include <string_view>
 
+#include "system/file_descriptor.h"
 #include "system/path_names.h"
 #include "text/utf8.h"
 
 namespace velmark {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // 0 on success or when a directory is already there, otherwise the errno value.
 int make_directory(const std::string& path) {

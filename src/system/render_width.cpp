@@ -19,32 +19,14 @@
 #include <mutex>
 #include <string>
 
+#include "system/file_descriptor.h"
+
 extern char** environ;
 
 namespace velmark {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A descriptor closed when it goes out of scope.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() { reset(); }
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // ---- Live "tput" process groups, for a signal handler to kill ----------------------
 
@@ -119,7 +101,7 @@ bool lacks_resources(int error) { return lacks_descriptors(error) || error == EA
 // the child's standard streams cannot clobber one another, even when the program
 // itself runs with a standard stream closed. Close-on-exec keeps the ends out of
 // the children other worker threads start at the same time. Gives 0 or the error.
-int make_pipe(OwnedFd& read_end, OwnedFd& write_end) {
+int make_pipe(FileDescriptor& read_end, FileDescriptor& write_end) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
   int error = 0;
@@ -158,7 +140,8 @@ int millis_until(Clock::time_point deadline) {
 // parsed as it arrives; standard error is read only to be thrown away. True when
 // both ended in time. The deadline holds whoever keeps a pipe open: a descendant
 // of "tput" may hold it long after "tput" itself has exited.
-bool drain_until(Clock::time_point deadline, OwnedFd& output, OwnedFd& errors, std::uint16_t& value) {
+bool drain_until(Clock::time_point deadline, FileDescriptor& output, FileDescriptor& errors,
+                 std::uint16_t& value) {
   std::array<char, 4096> buffer;
   while (output.valid() || errors.valid()) {
     const int wait = millis_until(deadline);
@@ -201,7 +184,7 @@ ChildState child_state(pid_t child) {
 // has ended, "tput" normally exits at once: a process descriptor wakes the wait the
 // moment it does; without one, it is checked at growing intervals.
 bool exited_by(Clock::time_point deadline, pid_t child) {
-  OwnedFd exit_handle;
+  FileDescriptor exit_handle;
 #ifdef SYS_pidfd_open
   exit_handle.reset(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
 #endif
@@ -308,7 +291,7 @@ TputRun not_started(int error) {
 TputRun run_tput(std::string_view capability) {
   if (ending.load()) return INTERRUPTED;
   if (tput_given_up.load()) return {};
-  OwnedFd output_read, output_write, errors_read, errors_write;
+  FileDescriptor output_read, output_write, errors_read, errors_write;
   if (const int error = make_pipe(output_read, output_write); error != 0) return not_started(error);
   if (const int error = make_pipe(errors_read, errors_write); error != 0) return not_started(error);
   GroupSlot slot;
@@ -419,7 +402,7 @@ std::optional<std::uint16_t> read_tput_number(std::string_view capability) {
 TerminalSizeResult query_terminal_size() {
   // The controlling terminal, not standard output, so that output sent to a file
   // still gets the width of the terminal the program was started from.
-  OwnedFd terminal;
+  FileDescriptor terminal;
   int opened;
   do {
     opened = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
