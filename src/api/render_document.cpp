@@ -49,8 +49,9 @@ class LimitedWriter final : public LaidOutLineSink {
 RenderError render_document(std::string_view text, std::size_t render_width, bool simplify, ByteSink& sink,
                             std::size_t max_added_columns) {
   const StyleSet style_set = program_style_set();
-  // Simplification only removes bytes and adds asterisks and blanks, so a README
-  // without terminal controls or tabs gives lines without them.
+  // The text is well-formed UTF-8, and simplification removes whole characters
+  // (from an ASCII "<" to a ">") and puts in asterisks and blanks, so a README
+  // whose lines hold no terminal control or tab gives lines without them.
   const TextControls controls = lines_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
   LimitedWriter writer(style_set, render_width, sink, max_added_columns, controls);
   if (simplify) {
