@@ -23,6 +23,13 @@ have pkg-config || need+=(pkg-config)
 have zsh || need+=(zsh)
 have fish || need+=(fish)
 have lintian || need+=(lintian)
+# The fault tests' filesystems from image files: exFAT through FUSE (it folds
+# case), ext4 without d_type on a loop device, or through FUSE where there is none.
+[ -x /usr/sbin/mount.exfat-fuse ] || need+=(exfat-fuse)
+[ -x /usr/sbin/mkfs.exfat ] || need+=(exfatprogs)
+[ -x /usr/sbin/mkfs.ext4 ] || need+=(e2fsprogs)
+have fuse2fs || need+=(fuse2fs)
+[ -x /usr/sbin/losetup ] || need+=(mount)
 have_pkg libgtest-dev || need+=(libgtest-dev)
 have_pkg libgmock-dev || need+=(libgmock-dev)
 have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
