@@ -34,6 +34,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -306,6 +307,8 @@ inline ChildResult run_child(const ChildSetup& setup, const std::function<std::s
   if (errors[0] >= 0) streams.push_back({errors[0], &result.error_output});
   streams.push_back({report[0], &result.report});
 
+  int status = 0;
+  bool reaped = false;
   const auto deadline = std::chrono::steady_clock::now() + setup.timeout;
   std::array<char, 4096> buffer;
   while (!streams.empty()) {
@@ -313,7 +316,7 @@ inline ChildResult run_child(const ChildSetup& setup, const std::function<std::s
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
-      ::kill(child, SIGKILL);
+      if (!reaped) ::kill(child, SIGKILL);
       break;
     }
     std::vector<pollfd> fds;
@@ -327,7 +330,18 @@ inline ChildResult run_child(const ChildSetup& setup, const std::function<std::s
       if (n > 0) {
         streams[i].text->append(buffer.data(), static_cast<std::size_t>(n));
       } else {
-        // End of a pipe; a pseudo-terminal reports EIO once the child's side is closed.
+        // End of a pipe; a pseudo-terminal reports EIO once the child's side is closed,
+        // and also before the child has opened it. Closing the master then would hang
+        // the terminal up under the child (SIGHUP), so it stays open until the child
+        // has ended.
+        if (streams[i].fd == master && !reaped) {
+          if (::waitpid(child, &status, WNOHANG) == child) {
+            reaped = true;
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+          continue;
+        }
         ::close(streams[i].fd);
         streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
       }
@@ -335,8 +349,7 @@ inline ChildResult run_child(const ChildSetup& setup, const std::function<std::s
   }
   for (const Stream& s : streams) ::close(s.fd);
 
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (!reaped && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
