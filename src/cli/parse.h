@@ -16,15 +16,6 @@
 
 namespace velmark {
 
-enum class OutputStream { Stdout, Stderr };
-
-// What to print, where, and the status to end the process with.
-struct EarlyExit {
-  OutputStream stream;
-  std::string text;
-  int status;
-};
-
 struct StreamTerminals {
   bool stdout_is_terminal = false;
   bool stderr_is_terminal = false;

@@ -1,5 +1,7 @@
 #include "main/batch.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <future>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "cli/args.h"
@@ -18,6 +21,7 @@
 #include "system/cpu_count.h"
 #include "system/fatal.h"
 #include "system/file_system.h"
+#include "system/whole_write.h"
 #include "text/printable.h"
 
 namespace velmark {
@@ -97,16 +101,37 @@ class Conversions {
   bool all_converted_ = true;
 };
 
+// Prints the help, the version or a usage error, and gives the status to end with.
+// Help or a version that did not reach standard output (a full disk, a closed pipe)
+// fails the run, so that a script never takes silence for the text it asked for; a
+// usage error that cannot be shown keeps its own status.
+int print_early_exit(const EarlyExit& early) {
+  if (early.stream == OutputStream::Stderr) {
+    static_cast<void>(write_whole(STDERR_FILENO, early.text));
+    return early.status;
+  }
+  if (const int error = write_whole(STDOUT_FILENO, early.text); error != 0) {
+    report_fatal("Could not write to standard output", os_error(error).debug, SourceLocation::current());
+    return EXIT_MESSAGE_NOT_WRITTEN;
+  }
+  return early.status;
+}
+
 }  // namespace
 
 int run_batch(int argc, char** argv) {
   std::unique_ptr<ThreadPool> pool;
   try {
+    // The command line first, before any thread exists: help, version and usage
+    // errors need none, and so work under a limit that leaves no room for workers.
+    std::variant<Args, EarlyExit> parsed = Args::parse(argc, argv);
+    if (const EarlyExit* early = std::get_if<EarlyExit>(&parsed)) return print_early_exit(*early);
+    const Args args = std::get<Args>(std::move(parsed));
+
     // No more conversions at once than the descriptor limit leaves room for.
     std::size_t workers = available_cpus();
     if (const auto fitting = conversions_the_descriptors_allow(); fitting && *fitting < workers) workers = *fitting;
-    pool = must(ThreadPool::create(workers), "Failed building the Runtime");
-    const Args args = Args::parse(argc, argv);
+    pool = ThreadPool::start(workers);
     // Before the output directory exists, so that a mistyped input creates nothing.
     if (const Status readable = check_walk_root(args.input_dir); !readable.ok()) {
       fail("Could not read input directory: " + readable.error().debug, SourceLocation::current(),

@@ -32,16 +32,17 @@ TaskOutcome run_task(const std::function<void()>& task) {
 
 }  // namespace
 
-Result<std::unique_ptr<ThreadPool>> ThreadPool::create(std::size_t workers) {
+std::unique_ptr<ThreadPool> ThreadPool::start(std::size_t workers) {
   std::unique_ptr<ThreadPool> pool(new ThreadPool());
   if (workers == 0) workers = 1;
   pool->workers_.reserve(workers);
   try {
     for (std::size_t i = 0; i < workers; ++i)
       pool->workers_.emplace_back([raw = pool.get()] { raw->work(); });
-  } catch (const std::system_error& error) {
-    pool->shut_down();
-    return os_error(error.code().value());
+  } catch (const std::system_error&) {
+    // EAGAIN under a limit on processes or threads: the run goes on with the workers
+    // that did start, or on the submitting thread alone. The slower run is the
+    // limit's doing and says nothing.
   }
   return pool;
 }
@@ -51,6 +52,10 @@ ThreadPool::~ThreadPool() { shut_down(); }
 std::future<TaskOutcome> ThreadPool::submit(std::function<void()> task) {
   Job job{std::move(task), {}};
   auto future = job.outcome.get_future();
+  if (workers_.empty()) {
+    job.outcome.set_value(stopping_ ? TaskOutcome::Dropped : run_task(job.task));
+    return future;
+  }
   {
     const std::lock_guard lock(mutex_);
     if (!stopping_) {

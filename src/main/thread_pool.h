@@ -1,8 +1,12 @@
-// A fixed set of worker threads running queued tasks, one task start to end per worker.
+// A set of worker threads running queued tasks, one task start to end per worker.
 //
 // Tasks report their own failures (see fatal.h); the pool turns the FatalFailure they
 // throw into a Failed outcome, so a failing task never takes a worker or the process
 // down. The queue is unbounded: the caller decides how many tasks it starts.
+//
+// The pool runs with the workers the system lets it start: under a process limit
+// (`prlimit --nproc`) that may be fewer than asked for, or none, and with none every
+// task runs on the thread that submits it.
 //
 // Thread safety: submit() and shut_down() are called from one owning thread.
 #pragma once
@@ -18,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "system/error.h"
-
 namespace velmark {
 
 // The one name every worker thread carries (at most 15 bytes, the kernel's limit).
@@ -33,15 +35,16 @@ enum class TaskOutcome {
 
 class ThreadPool {
  public:
-  // Starts `workers` threads (at least one). Fails with the system's error when a
-  // thread cannot be started; threads already started are stopped again.
-  static Result<std::unique_ptr<ThreadPool>> create(std::size_t workers);
+  // Starts `workers` threads (at least one), or as many of them as can be started
+  // before the first that cannot; that may be none.
+  static std::unique_ptr<ThreadPool> start(std::size_t workers);
 
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
   ~ThreadPool();
 
-  // Queues `task`; the future becomes ready when it has run or was dropped.
+  // Queues `task`; the future becomes ready when it has run or was dropped. Without
+  // workers the task runs here and now, and the future is ready on return.
   std::future<TaskOutcome> submit(std::function<void()> task);
 
   // Stops beginning tasks: running ones finish, queued ones are dropped. Returns

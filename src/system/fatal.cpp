@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <csignal>
@@ -12,6 +11,7 @@
 #include <mutex>
 
 #include "system/temp_files.h"
+#include "system/whole_write.h"
 #include "text/printable.h"
 
 namespace velmark {
@@ -33,19 +33,6 @@ bool first_report_written = false;
 bool backtrace_enabled() {
   const char* value = std::getenv(BACKTRACE_VARIABLE_NAME);
   return value != nullptr && std::string_view(value) != "0";
-}
-
-// Standard error may be closed or full; a report that cannot be written is dropped
-// rather than turned into a second failure.
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 // Composes a report without allocating, so that a report about memory running out
@@ -74,8 +61,10 @@ class ReportWriter {
     return *this << std::string_view(digits + sizeof digits - count, count);
   }
 
+  // Standard error may be closed or full; a report that cannot be written is
+  // dropped rather than turned into a second failure.
   void flush() {
-    write_all(STDERR_FILENO, std::string_view(buffer_, used_));
+    static_cast<void>(write_whole(STDERR_FILENO, std::string_view(buffer_, used_)));
     used_ = 0;
   }
 

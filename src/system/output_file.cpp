@@ -11,6 +11,7 @@
 #include "system/file_system.h"
 #include "system/path_names.h"
 #include "system/temp_files.h"
+#include "system/whole_write.h"
 
 namespace velmark {
 
@@ -181,14 +182,9 @@ void OutputFile::discard() {
 
 Status OutputFile::write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return os_error(EBADF);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return os_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  if (const int error = write_whole(fd_, bytes); error != 0) {
+    failed_ = true;
+    return os_error(error);
   }
   return ok_status();
 }

@@ -125,9 +125,13 @@ TEST_F(BinaryCommandLine, UsageLinesNameTheInvokedLink) {
   EXPECT_EQ(run(link.string(), {"--version"}).out, "velmark 0.1.0\n");
 }
 
-TEST_F(BinaryCommandLine, StatusHoldsWhenTheMessageCannotBeWritten) {
-  EXPECT_EQ(run(BINARY, {"--help"}, {}, dir_, StdoutMode::BrokenPipe).status, 0);
-  EXPECT_EQ(run(BINARY, {"--version"}, {}, dir_, StdoutMode::BrokenPipe).status, 0);
+TEST_F(BinaryCommandLine, HelpOrVersionIntoAPipeWithoutReaderFails) {
+  for (const char* word : {"--help", "--version"}) {
+    const ProcessRun r = run(BINARY, {word}, {}, dir_, StdoutMode::BrokenPipe);
+    EXPECT_EQ(r.status, 1) << word;
+    EXPECT_NE(r.err.find("\nCould not write to standard output: Os { code: 32, kind: BrokenPipe"), std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

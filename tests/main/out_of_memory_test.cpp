@@ -89,21 +89,21 @@ TEST(OutOfMemory, TaskThatRunsOutEndsAloneWithItsReport) {
   SKIP_UNDER_SANITIZERS();
   ::unsetenv("VELMARK_BACKTRACE");
   std::string err = captured_stderr([] {
-    auto pool = ThreadPool::create(2);
-    ASSERT_TRUE(pool.ok());
-    auto starving = pool.value()->submit([] {
+    auto pool = ThreadPool::start(2);
+    ASSERT_EQ(pool->worker_count(), 2u);
+    auto starving = pool->submit([] {
       refuse_allocations = true;
       struct Reset {
         ~Reset() { refuse_allocations = false; }
       } reset;
       std::vector<char> big(1 << 20);
     });
-    auto fed = pool.value()->submit([] { std::vector<char> small(1 << 10); });
+    auto fed = pool->submit([] { std::vector<char> small(1 << 10); });
     EXPECT_EQ(starving.get(), TaskOutcome::Failed);
     EXPECT_EQ(fed.get(), TaskOutcome::Succeeded);
     // The worker goes on with later tasks.
-    EXPECT_EQ(pool.value()->submit([] { std::string text(100, 'x'); }).get(), TaskOutcome::Succeeded);
-    pool.value()->shut_down();
+    EXPECT_EQ(pool->submit([] { std::string text(100, 'x'); }).get(), TaskOutcome::Succeeded);
+    pool->shut_down();
   });
   EXPECT_THAT(err, MatchesRegex("thread 'velmark-worker' failed at src/main/thread_pool\\.cpp:[0-9]+:[0-9]+:\n"
                                 "unexpected error result: Error \\{ kind: OutOfMemory, message: \"memory "

@@ -14,11 +14,7 @@
 namespace velmark {
 namespace {
 
-std::unique_ptr<ThreadPool> make_pool(std::size_t workers) {
-  auto pool = ThreadPool::create(workers);
-  if (!pool.ok()) ADD_FAILURE() << pool.error().debug;
-  return std::move(pool.value());
-}
+std::unique_ptr<ThreadPool> make_pool(std::size_t workers) { return ThreadPool::start(workers); }
 
 TEST(ThreadPool, RunsEveryTaskOnANamedWorker) {
   auto pool = make_pool(3);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -188,6 +189,50 @@ inline VelmarkRun run_in_shell(const FaultTree& tree, const std::string& script)
   setup.environment = {{"VELMARK", VELMARK_BINARY}, {"VELMARK_BACKTRACE", std::nullopt}};
   const test_terminal::ChildResult child = test_terminal::run_command(setup, {"/bin/sh", "-c", script});
   return VelmarkRun{child.exit_status, child.timed_out, child.output, child.error_output};
+}
+
+// Runs `command` in the tree's root as the user and group `uid`, a number of the
+// row's own that no account needs to hold, so that no other process counts against
+// the user's limits: through setpriv, which needs root. `setup` says where the
+// child's streams go.
+inline VelmarkRun run_as_user(const FaultTree& tree, uid_t uid, const std::vector<std::string>& command,
+                              test_terminal::ChildSetup setup) {
+  const std::string id = std::to_string(uid);
+  std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  argv.insert(argv.end(), command.begin(), command.end());
+  setup.path = test_terminal::path_with_prefix(tree.tools());
+  setup.working_dir = tree.root();
+  setup.environment.emplace_back("VELMARK_BACKTRACE", std::nullopt);
+  const test_terminal::ChildResult child = test_terminal::run_command(setup, argv);
+  return VelmarkRun{child.exit_status, child.timed_out, child.output, child.error_output};
+}
+
+// Why the binary cannot run as the user `uid` here, or nothing.
+inline std::optional<std::string> user_run_impossible(const FaultTree& tree, uid_t uid) {
+  if (::geteuid() != 0) return "running as a user of its own needs root, for setpriv";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
+  const VelmarkRun probe = run_as_user(tree, uid, {VELMARK_BINARY, "--version"}, test_terminal::detached());
+  if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
+    return "the binary does not start as uid " + std::to_string(uid) + " (status " + std::to_string(probe.status) +
+           "): " + probe.err;
+  }
+  return std::nullopt;
+}
+
+#define SKIP_UNLESS_USER_RUNS(tree, uid)                                    \
+  do {                                                                      \
+    if (const auto why = user_run_impossible(tree, uid)) GTEST_SKIP() << *why; \
+  } while (false)
+
+// Makes the tree usable by another user: directories open to all, files readable.
+inline void open_up(const FaultTree& tree) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
+    if (entry.is_symlink()) continue;
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                       : fs::perms::owner_all | fs::perms::group_read |
+                                                             fs::perms::others_read | fs::perms::others_exec);
+  }
 }
 
 }  // namespace velmark::testing

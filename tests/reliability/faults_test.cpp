@@ -289,15 +289,6 @@ std::optional<std::string> unprivileged_run_impossible(const FaultTree& tree) {
   return std::nullopt;
 }
 
-// Makes the tree usable by another user: directories open to all, files readable.
-void open_up(const FaultTree& tree) {
-  for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
-                                                       : fs::perms::owner_all | fs::perms::group_read |
-                                                             fs::perms::others_read | fs::perms::others_exec);
-  }
-}
-
 #define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree)                                    \
   do {                                                                         \
     if (const auto why = unprivileged_run_impossible(tree)) {                  \
