@@ -2,15 +2,14 @@
 // user of its own, as an administrator sets it for an account: the run cannot
 // start the workers it wants, and converts with those it gets, or on its main
 // thread.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "reliability/fault_helpers.h"
 
@@ -45,10 +44,12 @@ TEST(ProcessLimits, FewProcessesStillConvertEveryReadme) {
     std::vector<std::string> names;
     for (const auto& [name, text] : expected) names.push_back(name);
     EXPECT_EQ(list_names(tree.output()), names);
-    for (const auto& [name, text] : expected) EXPECT_TRUE(read_text_file(tree.output() / name) == text) << name;
+    for (const auto& [name, text] : expected)
+      EXPECT_TRUE(read_text_file(tree.output() / name) == text) << name;
 
     // The command line needs no thread at all.
-    const VelmarkRun help = run_as_user(tree, uid, {"/usr/bin/prlimit", nproc, VELMARK_BINARY, "--help"}, terminal);
+    const VelmarkRun help =
+        run_as_user(tree, uid, {"/usr/bin/prlimit", nproc, VELMARK_BINARY, "--help"}, terminal);
     EXPECT_EQ(help.status, 0) << help.out;
     EXPECT_THAT(help.out, StartsWith("Usage: velmark [OPTIONS] <INPUT_DIR>"));
     const VelmarkRun usage = run_as_user(tree, uid, {"/usr/bin/prlimit", nproc, VELMARK_BINARY}, terminal);

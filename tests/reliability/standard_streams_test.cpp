@@ -2,6 +2,8 @@
 // Node-based runners leave them), full, or a device that takes nothing. Every
 // report and every help text is written whole, or the run says it was not.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,9 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "reliability/fault_helpers.h"
 
@@ -89,7 +88,8 @@ TEST(StandardStreams, NonBlockingStandardErrorGetsEveryReportWhole) {
   EXPECT_EQ(parsed.note_lines, 1u);
   ASSERT_EQ(parsed.reports.size(), static_cast<std::size_t>(BROKEN));
   for (const Report& report : parsed.reports) {
-    EXPECT_EQ(report.message, UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }");
+    EXPECT_EQ(report.message,
+              UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }");
     EXPECT_THAT(report.subject, StartsWith("README: in/broken"));
   }
 }
@@ -115,8 +115,9 @@ TEST(StandardStreams, HelpOrVersionIntoAFullDeviceFails) {
     EXPECT_EQ(parsed.stray, "") << run.err;
     ASSERT_EQ(parsed.reports.size(), 1u) << run.err;
     EXPECT_EQ(parsed.reports[0].thread, "main");
-    EXPECT_EQ(parsed.reports[0].message, "Could not write to standard output: Os { code: 28, kind: StorageFull, "
-                                         "message: \"No space left on device\" }");
+    EXPECT_EQ(parsed.reports[0].message,
+              "Could not write to standard output: Os { code: 28, kind: StorageFull, "
+              "message: \"No space left on device\" }");
     EXPECT_EQ(parsed.reports[0].subject, "");
   }
   EXPECT_FALSE(fs::exists(tree.output()));
