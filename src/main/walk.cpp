@@ -76,20 +76,34 @@ void list_directory(int fd, const std::filesystem::path& dir_path, int depth, co
     ::close(fd);
     return;
   }
+  // Why entries of this directory that might be directories could not be looked
+  // at, reported once for the directory when its listing is done.
+  int unknown_entries_error = 0;
   while (true) {
     errno = 0;
     const dirent* item = ::readdir(dir.get());
     if (item == nullptr) {
       if (errno != 0) visitors.cannot_list(dir_path, errno);
-      return;
+      break;
     }
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     auto type = type_from_dirent(item->d_type);
     if (!type) {
+      // A file system without d_type (ext4 without its filetype feature, some FUSE
+      // and network file systems) leaves the type to fstatat, which fails in a
+      // directory that may be read but not searched. Such a README.md is still
+      // selected, as it is where d_type is given, and its task says why it cannot
+      // be read; any other entry might be a directory the walk would have entered.
       struct stat status;
-      if (::fstatat(::dirfd(dir.get()), item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = type_from_mode(status.st_mode);
+      if (::fstatat(::dirfd(dir.get()), item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = type_from_mode(status.st_mode);
+      } else if (name == README_NAME) {
+        type = FileType::Unknown;
+      } else {
+        if (depth < MAX_WALK_DEPTH && unknown_entries_error == 0) unknown_entries_error = errno;
+        continue;
+      }
     }
     const auto path = dir_path / name;
     visitors.visit(WalkEntry{path, depth, *type});
@@ -105,6 +119,7 @@ void list_directory(int fd, const std::filesystem::path& dir_path, int depth, co
       }
     }
   }
+  if (unknown_entries_error != 0) visitors.cannot_list(dir_path, unknown_entries_error);
 }
 
 // Opening follows a link at the root; O_DIRECTORY leaves links to anything else alone.

@@ -4,6 +4,9 @@
 // entries right after it). Links are not followed, except that a root which links to
 // a directory is walked into. Entries that cannot be read are skipped without a
 // message; a directory that cannot be listed is passed to the caller and skipped.
+// Where the file system leaves an entry's type open and it cannot be looked up
+// either, a README.md is yielded with the type Unknown, and other such entries at a
+// depth the walk would enter make their directory one that cannot be listed.
 #pragma once
 
 #include <filesystem>

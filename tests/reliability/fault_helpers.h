@@ -94,7 +94,9 @@ inline ParsedReports parse_reports(const std::string& err) {
 // reference rendering agree on the width whatever runs the tests.
 class FaultTree {
  public:
-  FaultTree() {
+  FaultTree() : FaultTree(std::filesystem::temp_directory_path()) {}
+  // The tree in a fresh directory below `parent`: on the file system mounted there.
+  explicit FaultTree(const std::filesystem::path& parent) : dir_(parent) {
     std::filesystem::create_directories(tools());
     test_terminal::write_fake_tput(tools(), 72, 24);
     // Readable by an unprivileged user running the binary in the permission tests.

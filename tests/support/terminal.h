@@ -42,12 +42,13 @@ extern char** environ;
 
 namespace velmark::test_terminal {
 
-// A fresh directory under the system's temporary directory, removed with its
-// contents at the end of the scope.
+// A fresh directory under the system's temporary directory (or under `parent`),
+// removed with its contents at the end of the scope.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmark-test-XXXXXX").string();
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  explicit TempDir(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "velmark-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
