@@ -1,12 +1,19 @@
 #include "system/temp_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <random>
 
 namespace velmark {
 
@@ -74,7 +81,79 @@ std::size_t claim_slot(const std::string& path) {
   return NO_SLOT;
 }
 
+constexpr std::string_view TEMP_MARK = ".tmp-";
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes the temporary file `name` in the directory open on `dir_fd` when no
+// writer holds its lock.
+void remove_if_abandoned(int dir_fd, const char* name) {
+  // O_NONBLOCK: a FIFO of that name must not hold the sweep up.
+  const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat opened;
+  struct stat named;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named)) {
+    ::unlinkat(dir_fd, name, 0);
+  }
+  ::close(fd);
+}
+
 }  // namespace
+
+std::string random_temp_suffix() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, TEMP_NAME_ALPHABET.size() - 1);
+  std::string suffix(TEMP_SUFFIX_LENGTH, ' ');
+  for (char& c : suffix) c = TEMP_NAME_ALPHABET[pick(generator)];
+  return suffix;
+}
+
+std::string temp_file_name(std::string_view stem) {
+  std::string name = ".";
+  name += stem;
+  name += TEMP_MARK;
+  name += random_temp_suffix();
+  return name;
+}
+
+bool is_temp_file_name(std::string_view name) {
+  if (name.size() < 1 + 1 + TEMP_MARK.size() + TEMP_SUFFIX_LENGTH || name.front() != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - TEMP_SUFFIX_LENGTH);
+  if (suffix.find_first_not_of(TEMP_NAME_ALPHABET) != std::string_view::npos) return false;
+  return name.substr(name.size() - TEMP_SUFFIX_LENGTH - TEMP_MARK.size(), TEMP_MARK.size()) == TEMP_MARK;
+}
+
+int lock_as_writer(int fd, const std::string& path) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  struct stat own;
+  struct stat named;
+  if (::fstat(fd, &own) != 0) return errno;
+  if (::lstat(path.c_str(), &named) != 0 || !same_file(own, named)) return EEXIST;
+  return 0;
+}
+
+void sweep_abandoned_temp_files(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::unique_ptr<DIR, DirCloser> listing(::fdopendir(fd));
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (is_temp_file_name(entry->d_name)) remove_if_abandoned(::dirfd(listing.get()), entry->d_name);
+  }
+}
 
 void install_cleanup_handlers(StopChildren stop_children) {
   stop_children_on_ending.store(stop_children);
