@@ -1,5 +1,6 @@
 #include "main/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -21,7 +22,10 @@
 #include "system/cpu_count.h"
 #include "system/fatal.h"
 #include "system/file_system.h"
+#include "system/output_file.h"
+#include "system/temp_files.h"
 #include "system/whole_write.h"
+#include "text/case_fold.h"
 #include "text/printable.h"
 
 namespace velmark {
@@ -32,10 +36,10 @@ namespace {
 // is not a reported failure (memory running out, say) is reported here, while the
 // README is still known.
 void convert(const WalkEntry& entry, const std::filesystem::path& output_dir,
-             const std::optional<std::string>& output_name) {
+             const std::optional<std::string>& output_name, RunFiles& run_files) {
   const ReportsAboutReadme about(entry.path.native());
   try {
-    process_file(entry, output_dir, output_name);
+    process_file(entry, output_dir, output_name, &run_files);
   } catch (const FatalFailure&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -53,31 +57,40 @@ void report_about(const WalkEntry& entry, std::string_view message, const Source
 // The conversions of one run, started as the walk finds their READMEs. Output names
 // are settled here, on the main thread, before a task starts: the first README in
 // walk order to come to a name claims it, so no two tasks ever write one path and
-// which README a name holds does not depend on timing.
+// which README a name holds does not depend on timing. In an output directory
+// that folds case, names are claimed by their simple case folding, as the
+// directory compares them («Chess» and «chess» are one name there, and
+// «readme.md» is README.md).
 class Conversions {
  public:
-  Conversions(ThreadPool& pool, const std::filesystem::path& output_dir) : pool_(pool), output_dir_(output_dir) {}
+  Conversions(ThreadPool& pool, const std::filesystem::path& output_dir, bool output_dir_folds_case)
+      : pool_(pool), output_dir_(output_dir), folds_case_(output_dir_folds_case) {
+    // A README.md already in the output directory may be an input found later in
+    // the walk than an output that would reach it through a folding.
+    note_selected(output_dir_ / std::string(FORBIDDEN_OUTPUT_NAME));
+  }
 
   void start(WalkEntry entry) {
+    note_selected(entry.path);
     std::optional<std::string> name = readme_output_name(entry.path.native());
     if (name) {
-      if (*name == FORBIDDEN_OUTPUT_NAME) {
+      const std::string key = claim_key(*name);
+      if (key == claim_key(FORBIDDEN_OUTPUT_NAME)) {
         mark_incomplete();
-        report_about(entry, "Output name not allowed: " + *name, SourceLocation::current());
+        report_about(entry, output_name_not_allowed(), SourceLocation::current());
         return;
       }
-      const auto [claim, claimed] = claimants_.try_emplace(*name, entry.path.native());
+      const auto [claim, claimed] = claimants_.try_emplace(key, entry.path.native());
       if (!claimed) {
         mark_incomplete();
-        report_about(entry, "Output name already taken by: " + escaped_path(claim->second),
-                     SourceLocation::current());
+        report_about(entry, output_name_taken_by(claim->second), SourceLocation::current());
         return;
       }
     }
     // Without a name the task fails at its write, with the missing-value report.
-    tasks_.push_back(pool_.submit([entry = std::move(entry), output_dir = output_dir_, name = std::move(name)] {
-      convert(entry, output_dir, name);
-    }));
+    tasks_.push_back(
+        pool_.submit([entry = std::move(entry), output_dir = output_dir_, name = std::move(name),
+                      &run_files = run_files_] { convert(entry, output_dir, name, run_files); }));
   }
 
   // A README was held back, or a directory could not be listed.
@@ -94,9 +107,22 @@ class Conversions {
   }
 
  private:
+  std::string claim_key(std::string_view name) const {
+    return folds_case_ ? simple_case_fold(name) : std::string(name);
+  }
+
+  // No commit of this run replaces a README it selected, whatever name leads to it.
+  void note_selected(const std::filesystem::path& readme) {
+    struct stat status;
+    if (::lstat(readme.c_str(), &status) == 0)
+      run_files_.add_selected_input(FileId::of(status), readme.native());
+  }
+
   ThreadPool& pool_;
   const std::filesystem::path& output_dir_;
-  std::unordered_map<std::string, std::string> claimants_;  // output name → README path
+  const bool folds_case_;
+  RunFiles run_files_;
+  std::unordered_map<std::string, std::string> claimants_;  // claim key → README path
   std::vector<std::future<TaskOutcome>> tasks_;
   bool all_converted_ = true;
 };
@@ -138,8 +164,11 @@ int run_batch(int argc, char** argv) {
            ReportSubject{PATH_LABEL, args.input_dir.native()});
     }
     must(create_dir_all(args.output_dir.native()), "Could not create directory");
+    // Before any conversion: what a killed run left, and how the directory compares names.
+    sweep_abandoned_temp_files(args.output_dir.native());
+    const bool folds = folds_case(args.output_dir.native());
 
-    Conversions conversions(*pool, args.output_dir);
+    Conversions conversions(*pool, args.output_dir, folds);
     walk(
         args.input_dir,
         [&](WalkEntry entry) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "system/path_names.h"
+#include "text/printable.h"
 
 namespace velmark {
 
@@ -37,6 +38,14 @@ std::optional<std::string> working_directory() {
 }
 
 }  // namespace
+
+std::string output_name_not_allowed() {
+  return "Output name not allowed: " + std::string(FORBIDDEN_OUTPUT_NAME);
+}
+
+std::string output_name_taken_by(std::string_view holder) {
+  return "Output name already taken by: " + escaped_path(holder);
+}
 
 std::string output_name(std::string_view directory_name) {
   std::string name = remove_all(remove_all(directory_name, "awesome"), "-");

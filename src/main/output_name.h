@@ -11,6 +11,13 @@ namespace velmark {
 // taken for one by the next run.
 inline constexpr std::string_view FORBIDDEN_OUTPUT_NAME = "README.md";
 
+// The report of a README whose output would be named FORBIDDEN_OUTPUT_NAME, or would
+// replace a README of the run.
+[[nodiscard]] std::string output_name_not_allowed();
+// The report of a README whose output name another README's output holds; `holder`
+// is that README's path, shown escaped.
+[[nodiscard]] std::string output_name_taken_by(std::string_view holder);
+
 // Every "awesome" removed left to right without rescanning, then every "-", byte for
 // byte: «awesome-cooking» → «cooking», «aweawesomesome» → «awesome». A name that
 // nothing would be left of stays as it is: «awesome» → «awesome».

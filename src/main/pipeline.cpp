@@ -6,7 +6,6 @@
 #include "main/render.h"
 #include "system/fatal.h"
 #include "system/file_system.h"
-#include "system/output_file.h"
 
 namespace velmark {
 
@@ -33,7 +32,7 @@ class OutputFileSink final : public ByteSink {
 }  // namespace
 
 void process_file(const WalkEntry& entry, const std::filesystem::path& output_dir,
-                  const std::optional<std::string>& output_name) {
+                  const std::optional<std::string>& output_name, RunFiles* run_files) {
   // A README found below the input directory must not lead out of it; one named as
   // the input itself is read as named.
   const std::string text = must(entry.depth == 0 ? read_text_file(entry.path.native())
@@ -45,7 +44,14 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
   OutputFileSink sink(file);
   must(render_for_terminal(text, Simplification::TagsAndBrackets, sink));
   must(std::move(sink).status(), "Error writing file!");
-  must(file.commit(), "Error writing file!");
+  const Status committed = file.commit(run_files, entry.path.native());
+  if (const auto& owner = file.refused_by()) {
+    // The name reached a file this run must keep, through a folding the claims did
+    // not foresee: which README keeps it was settled by timing.
+    fail(owner->selected_input ? output_name_not_allowed() : output_name_taken_by(owner->readme),
+         SourceLocation::current());
+  }
+  must(committed, "Error writing file!");
 }
 
 }  // namespace velmark

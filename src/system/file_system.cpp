@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "system/file_descriptor.h"
 #include "system/path_names.h"
+#include "system/temp_files.h"
 #include "text/utf8.h"
 
 namespace velmark {
@@ -158,6 +159,38 @@ Result<std::string> read_text_file_within(const std::string& path, const std::st
   if (!opened.ok()) return opened.error();
   const FileDescriptor file(opened.value());
   return read_open_text_file(file.get());
+}
+
+bool folds_case(const std::string& dir) {
+  constexpr int PROBE_ATTEMPTS = 100;
+  const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  for (int attempt = 0; attempt < PROBE_ATTEMPTS; ++attempt) {
+    const std::string name = ".velmark-probe-" + random_temp_suffix();
+    std::string other_case = name;
+    for (char& c : other_case) {
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      } else if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    const std::string probe = prefix + name;
+    // Registered, so that a signal while the probe exists removes it.
+    PendingTempFile pending(probe);
+    if (!pending.may_create()) return false;
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // another run's probe
+      return false;
+    }
+    ::close(fd);
+    if (!pending.created()) return false;
+    struct stat status;
+    const bool folds = ::lstat((prefix + other_case).c_str(), &status) == 0;
+    ::unlink(probe.c_str());
+    return folds;
+  }
+  return false;
 }
 
 }  // namespace velmark

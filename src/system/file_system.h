@@ -34,4 +34,11 @@ inline constexpr std::size_t MAX_README_BYTES = std::size_t{1} << 30;
 // directory" }» without being opened for reading.
 [[nodiscard]] Result<std::string> read_text_file_within(const std::string& path, const std::string& dir);
 
+// Whether the directory `dir` folds the case of names (exFAT, vfat, ext4 with
+// casefold, SMB shares): a probe file «.velmark-probe-XXXXXX» (the temporaries'
+// alphabet) is made there, looked up under the name in the other ASCII case and
+// removed. False when the probe cannot be made (no permission, a read-only or full
+// file system): nothing can be written there then either.
+[[nodiscard]] bool folds_case(const std::string& dir);
+
 }  // namespace velmark

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+#include <cstdio>
 #include <utility>
 
 #include "system/file_system.h"
@@ -22,15 +22,6 @@ constexpr std::size_t MAX_TEMP_STEM = 200;
 constexpr int TEMP_NAME_ATTEMPTS = 100;
 constexpr mode_t NEW_FILE_MODE = 0666;
 constexpr mode_t PERMISSION_BITS = 0777;
-
-std::string random_suffix() {
-  static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof(ALPHABET) - 2);
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = ALPHABET[pick(generator)];
-  return suffix;
-}
 
 // The umask, read without changing it: umask() can only be read by setting it, and
 // a file another thread creates in between would get the wrong mode.
@@ -64,8 +55,10 @@ mode_t read_umask() {
 std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Gives a new file a unique «.STEM.tmp-XXXXXX» name next to the target, registered
-// so that a run ended by a signal removes it. `create(name)` makes the file and
-// returns 0 or an errno value; a name that is taken is tried again with another.
+// so that a run ended by a signal removes it, and locked as its writer's (see
+// temp_files.h). `create(name)` makes the file and returns 0 or an errno value; a
+// name that is taken is tried again with another, and so is one that a sweep
+// removed before the lock was taken (`create` then gets a second call).
 // Not mkostemp: the name must be registered before the file exists, or a signal
 // between the two would leave the file behind, and mkostemp names the file only as
 // it creates it, always with mode 0600.
@@ -73,11 +66,11 @@ template <class Create>
 Result<std::unique_ptr<PendingTempFile>> create_temp_name(const std::string& prefix, const std::string& stem,
                                                           std::string& temp_path, Create create) {
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
-    temp_path = prefix + "." + stem + ".tmp-" + random_suffix();
+    temp_path = prefix + temp_file_name(stem);
     auto pending = std::make_unique<PendingTempFile>(temp_path);
     if (!pending->may_create()) return os_error(EINTR);
     const int error = create(temp_path);
-    if (error == EEXIST) continue;  // the name is another writer's
+    if (error == EEXIST) continue;  // the name is another writer's, or was swept
     if (error != 0) return os_error(error);
     if (!pending->created()) return os_error(EINTR);
     return pending;
@@ -145,7 +138,14 @@ Result<OutputFile> OutputFile::open(const std::string& path, OutputStaging stagi
   std::string temp_path;
   auto pending = create_temp_name(directory_prefix(path), temp_stem(path), temp_path, [&](const std::string& name) {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    return fd < 0 ? errno : 0;
+    if (fd < 0) return errno;
+    const int locked = lock_as_writer(fd, name);
+    if (locked != 0) {
+      // Swept before the lock was taken (EEXIST): the name is no longer this file's.
+      if (locked != EEXIST) ::unlink(name.c_str());
+      ::close(std::exchange(fd, -1));
+    }
+    return locked;
   });
   if (!pending.ok()) {
     if (fd >= 0) ::close(fd);
@@ -168,7 +168,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       pending_(std::move(other.pending_)),
       temp_path_(std::move(other.temp_path_)),
-      failed_(other.failed_) {}
+      failed_(other.failed_),
+      refused_by_(std::move(other.refused_by_)) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -205,21 +206,66 @@ Status OutputFile::set_final_mode(const struct stat* replaced) {
   return ok_status();
 }
 
-Status OutputFile::commit() {
+bool OutputFile::must_keep(const RunFiles* run_files, const struct stat& existing) {
+  if (run_files == nullptr) return false;
+  refused_by_ = run_files->owner(FileId::of(existing));
+  return refused_by_.has_value();
+}
+
+int OutputFile::rename_into_place(const std::string& from, bool replaces) const {
+  if (!replaces) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // EEXIST among them; the rest say that the file system cannot promise not to
+    // replace (some FUSE and network file systems), and a plain rename must do.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  }
+  return ::rename(from.c_str(), path_.c_str()) == 0 ? 0 : errno;
+}
+
+Status OutputFile::commit(RunFiles* run_files, std::string_view readme) {
   if (fd_ < 0 || failed_) return os_error(EBADF);
   // Any failure below leaves nothing: the destructor discards what is still staged.
   failed_ = true;
+  struct stat staged;
+  if (::fstat(fd_, &staged) != 0) return os_error(errno);
   struct stat old;
-  const bool replaces = ::lstat(path_.c_str(), &old) == 0;
+  bool replaces = ::lstat(path_.c_str(), &old) == 0;
   if (replaces && S_ISDIR(old.st_mode)) return os_error(EISDIR);
+  if (replaces && must_keep(run_files, old)) return os_error(EEXIST);
   if (Status moded = set_final_mode(replaces ? &old : nullptr); !moded.ok()) return moded;
+  // A file another writer put at `path` meanwhile is looked at as one that was
+  // there from the start: 0 when it may be replaced.
+  const auto look_again = [&]() -> int {
+    if (::lstat(path_.c_str(), &old) != 0) return errno;
+    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (must_keep(run_files, old)) return EEXIST;
+    replaces = true;
+    return 0;
+  };
+  const auto placed = [&] {
+    if (run_files != nullptr) run_files->add_output(FileId::of(staged), std::string(readme));
+    return ok_status();
+  };
 
   if (pending_) {
-    // The named fallback: close first, since close can report a late write error.
+    // The named fallback. Close first, since close can report a late write error;
+    // a second descriptor keeps the writer's lock until the name is in place, so
+    // that no sweep takes the file in between.
+    const int keeper = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (keeper < 0) return os_error(errno);
+    const struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } close_keeper{keeper};
     if (::close(std::exchange(fd_, -1)) != 0) return os_error(errno);
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) return os_error(errno);
+    int error = rename_into_place(temp_path_, replaces);
+    if (error == EEXIST && !replaces) {
+      if (const int again = look_again(); again != 0) return os_error(again);
+      error = rename_into_place(temp_path_, true);
+    }
+    if (error != 0) return os_error(error);
     pending_.reset();
-    return ok_status();
+    return placed();
   }
 
   const std::string staged_link = proc_fd_path(fd_);
@@ -230,14 +276,22 @@ Status OutputFile::commit() {
     const int error = link_as(path_);
     if (error == 0) {
       ::close(std::exchange(fd_, -1));
-      return ok_status();
+      return placed();
     }
     if (error != EEXIST) return os_error(error);
-    // Another writer put the name there meanwhile: replace it like any existing file.
+    if (const int again = look_again(); again != 0) return os_error(again);
   }
-  // linkat cannot replace a name: link to a temporary one and rename that over it.
+  // linkat cannot replace a name: link to a temporary one, locked as the writer's,
+  // and rename that over it.
   std::string temp_path;
-  auto pending = create_temp_name(directory_prefix(path_), temp_stem(path_), temp_path, link_as);
+  auto pending =
+      create_temp_name(directory_prefix(path_), temp_stem(path_), temp_path, [&](const std::string& name) {
+        const int linked = link_as(name);
+        if (linked != 0) return linked;
+        const int locked = lock_as_writer(fd_, name);
+        if (locked != 0 && locked != EEXIST) ::unlink(name.c_str());
+        return locked;
+      });
   if (!pending.ok()) return pending.error();
   if (::rename(temp_path.c_str(), path_.c_str()) != 0) {
     const int error = errno;
@@ -245,7 +299,24 @@ Status OutputFile::commit() {
     return os_error(error);
   }
   ::close(std::exchange(fd_, -1));
-  return ok_status();
+  return placed();
+}
+
+void RunFiles::add_selected_input(FileId id, std::string readme) {
+  const std::lock_guard lock(mutex_);
+  owners_.insert_or_assign(id, Owner{true, std::move(readme)});
+}
+
+void RunFiles::add_output(FileId id, std::string readme) {
+  const std::lock_guard lock(mutex_);
+  owners_.try_emplace(id, Owner{false, std::move(readme)});
+}
+
+std::optional<RunFiles::Owner> RunFiles::owner(FileId id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = owners_.find(id);
+  if (found == owners_.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace velmark

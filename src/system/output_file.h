@@ -12,7 +12,13 @@
 // the old file or the whole new one, never a mix; a symbolic link is replaced, not
 // followed). Where the file system refuses O_TMPFILE, the bytes go to a named
 // «.NAME.tmp-XXXXXX» file beside the target instead, which a run ended by a signal
-// removes (see temp_files.h).
+// removes (see temp_files.h). Every named temporary file, that one and the name
+// a replacement passes through, is locked by its writer while it exists, so that
+// what SIGKILL leaves is swept by the next run (sweep_abandoned_temp_files).
+//
+// Given the run's RunFiles, a commit never replaces an output of the same run nor
+// a README the run selected: on a directory that folds names (exFAT, vfat, ext4
+// with casefold, SMB) two names can reach one file.
 //
 // A new file gets mode 0666 under the umask; a file that replaces an existing
 // regular file takes that file's permission bits.
@@ -24,15 +30,47 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "system/error.h"
 
 namespace velmark {
 
 class PendingTempFile;
+
+// A file by its device and inode number.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  static FileId of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+  friend auto operator<=>(const FileId&, const FileId&) = default;
+};
+
+// The files one run must not replace: the outputs it has put in place, each with
+// the README it came from, and the READMEs it selected. Shared by all of a run's
+// conversions; every call may come from any thread.
+class RunFiles {
+ public:
+  struct Owner {
+    bool selected_input = false;  // a README of the run; else an output made from `readme`
+    std::string readme;
+  };
+
+  void add_selected_input(FileId id, std::string readme);
+  void add_output(FileId id, std::string readme);
+  [[nodiscard]] std::optional<Owner> owner(FileId id) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<FileId, Owner> owners_;
+};
 
 enum class OutputStaging {
   Unnamed,  // O_TMPFILE where the file system has it, else a named temporary file
@@ -56,8 +94,13 @@ class OutputFile {
   [[nodiscard]] Status write(std::string_view bytes);
 
   // Puts the file in place as `path`. On failure nothing is left but what was
-  // there before. Call at most once.
-  [[nodiscard]] Status commit();
+  // there before. Call at most once. With `run_files`, a file found at `path` that
+  // is one of them stays (the commit fails with EEXIST and refused_by() says
+  // whose it is), and the new output is added to them as made from `readme`.
+  [[nodiscard]] Status commit(RunFiles* run_files = nullptr, std::string_view readme = {});
+
+  // After a commit that left a file of the run in place: what that file is.
+  [[nodiscard]] const std::optional<RunFiles::Owner>& refused_by() const { return refused_by_; }
 
   // Whether the bytes go to a named temporary file (the fallback) rather than an
   // unnamed one.
@@ -69,6 +112,11 @@ class OutputFile {
   // Gives the staged file its mode: that of the regular file it replaces, if any,
   // otherwise a new file's.
   [[nodiscard]] Status set_final_mode(const struct stat* replaced);
+  // Whether the file `existing` found at `path` must stay; refused_by_ says why.
+  bool must_keep(const RunFiles* run_files, const struct stat& existing);
+  // Renames the named temporary file over `path`; when nothing was there, only if
+  // nothing has come meanwhile (EEXIST), where the file system can tell.
+  [[nodiscard]] int rename_into_place(const std::string& from, bool replaces) const;
   void discard();
 
   std::string path_;
@@ -78,6 +126,7 @@ class OutputFile {
   std::unique_ptr<PendingTempFile> pending_;
   std::string temp_path_;
   bool failed_ = false;
+  std::optional<RunFiles::Owner> refused_by_;
 };
 
 }  // namespace velmark

@@ -1,11 +1,16 @@
 // Helpers for the fault tests: reading the fatal failure reports a run wrote to
-// standard error, and running the binary with a fixed terminal width.
+// standard error, running the binary with a fixed terminal width, as another user
+// or under a shell's limits, and catching a run while it writes its outputs.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -21,6 +26,8 @@
 #include "support/velmark_run.h"
 
 namespace velmark::testing {
+
+namespace fs = std::filesystem;
 
 // One fatal failure report: «thread 'T' failed at L:», the message line, and the
 // line that says what it is about («README: P» or «Path: P»), when there is one.
@@ -228,12 +235,115 @@ inline std::optional<std::string> user_run_impossible(const FaultTree& tree, uid
 
 // Makes the tree usable by another user: directories open to all, files readable.
 inline void open_up(const FaultTree& tree) {
-  namespace fs = std::filesystem;
   for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
     if (entry.is_symlink()) continue;
     fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
                                                        : fs::perms::owner_all | fs::perms::group_read |
                                                              fs::perms::others_read | fs::perms::others_exec);
+  }
+}
+
+// Names in `dir` that are temporary files.
+inline std::vector<std::string> temp_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : list_names(dir)) {
+    if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// Whether process `pid` has a file open in `dir` that is not in place yet: an
+// unnamed file («DIR/#123 (deleted)») or a named temporary file.
+inline bool writing_into(pid_t pid, const fs::path& dir) {
+  const std::string prefix = dir.string() + "/";
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+    if (target.rfind(prefix, 0) == 0 &&
+        (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Interrupted {
+  bool caught_writing = false;
+  int wait_status = 0;
+};
+
+// Starts `script` with /bin/sh in the tree's root (with every signal at its default
+// action, as a login shell has them) and sends `signal_number` the moment the run is
+// seen writing an output. Standard error goes to the file «err» in the root.
+inline Interrupted interrupt_while_writing(const FaultTree& tree, const std::string& script,
+                                           int signal_number) {
+  fs::create_directories(tree.output());
+  std::vector<std::string> words = {"/bin/sh", "-c", script};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {"PATH=" + test_terminal::path_with_prefix(tree.tools()),
+                                          std::string("VELMARK=") + VELMARK_BINARY};
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string root = tree.root().string();
+  const std::string err = (tree.root() / "err").string();
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int null_device = ::open("/dev/null", O_RDWR);
+    const int err_file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(null_device, STDIN_FILENO);
+    ::dup2(null_device, STDOUT_FILENO);
+    ::dup2(err_file, STDERR_FILENO);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &default_action, nullptr);
+    if (::chdir(root.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  const fs::path output = fs::canonical(tree.output());
+  Interrupted result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!result.caught_writing && std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(child, &result.wait_status, WNOHANG) == child) return result;
+    if (writing_into(child, output)) {
+      ::kill(child, signal_number);
+      result.caught_writing = true;
+    }
+  }
+  if (!result.caught_writing) ::kill(child, SIGKILL);
+  ::waitpid(child, &result.wait_status, 0);
+  return result;
+}
+
+// Six READMEs whose outputs take long enough to write that a run is caught at it.
+inline std::string big_readme() {
+  std::string big = "# Big\n\n";
+  while (big.size() < 2 * 1024 * 1024)
+    big += "Plenty of **text** with `code` and *style* to write, line after line.\n";
+  return big;
+}
+
+inline void add_big_readmes(const FaultTree& tree, const std::string& big, int count) {
+  fs::create_directories(tree.input());
+  write_text_file(tree.input() / "big.md", big);
+  for (int i = 0; i < count; ++i) {
+    fs::create_directories(tree.input() / ("big" + std::to_string(i)));
+    fs::create_symlink("../big.md", tree.input() / ("big" + std::to_string(i)) / "README.md");
+  }
+}
+
+// Every output is the old one or the whole new one; nothing else is there.
+inline void expect_whole_or_old(const FaultTree& tree, const std::string& expected) {
+  EXPECT_THAT(temp_names(tree.output()), ::testing::IsEmpty());
+  for (const std::string& name : list_names(tree.output())) {
+    const std::string text = read_text_file(tree.output() / name);
+    EXPECT_TRUE(text == "old\n" || text == expected) << name << ": " << text.size() << " bytes";
   }
 }
 

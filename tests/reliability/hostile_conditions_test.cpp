@@ -28,15 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 
-// Names in `dir` that are temporary files.
-std::vector<std::string> temp_names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const std::string& name : list_names(dir)) {
-    if (name.find(".tmp-") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
 TEST(HostileConditions, FileSizeLimitFailsOnlyTheOversizedWrite) {
   FaultTree tree;
   add_good_readmes(tree);
@@ -234,99 +225,6 @@ TEST(HostileConditions, ProcessLimitFailsEachDocumentThatCannotStartTput) {
   }
   const std::string both = std::to_string(threads);
   EXPECT_EQ(read_text_file(runs), "cols " + both + "\nlines " + both + "\n");
-}
-
-// Whether process `pid` has a file open in `dir` that is not in place yet: an
-// unnamed file («DIR/#123 (deleted)») or a named temporary file.
-bool writing_into(pid_t pid, const fs::path& dir) {
-  const std::string prefix = dir.string() + "/";
-  std::error_code error;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    std::error_code unreadable;
-    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
-    if (target.rfind(prefix, 0) == 0 &&
-        (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-struct Interrupted {
-  bool caught_writing = false;
-  int wait_status = 0;
-};
-
-// Starts `script` with /bin/sh in the tree's root (with every signal at its default
-// action, as a login shell has them) and sends `signal_number` the moment the run is
-// seen writing an output. Standard error goes to the file «err» in the root.
-Interrupted interrupt_while_writing(const FaultTree& tree, const std::string& script, int signal_number) {
-  fs::create_directories(tree.output());
-  std::vector<std::string> words = {"/bin/sh", "-c", script};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = {"PATH=" + test_terminal::path_with_prefix(tree.tools()),
-                                          std::string("VELMARK=") + VELMARK_BINARY};
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const std::string root = tree.root().string();
-  const std::string err = (tree.root() / "err").string();
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int null_device = ::open("/dev/null", O_RDWR);
-    const int err_file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(null_device, STDIN_FILENO);
-    ::dup2(null_device, STDOUT_FILENO);
-    ::dup2(err_file, STDERR_FILENO);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &default_action, nullptr);
-    if (::chdir(root.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  const fs::path output = fs::canonical(tree.output());
-  Interrupted result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!result.caught_writing && std::chrono::steady_clock::now() < deadline) {
-    if (::waitpid(child, &result.wait_status, WNOHANG) == child) return result;
-    if (writing_into(child, output)) {
-      ::kill(child, signal_number);
-      result.caught_writing = true;
-    }
-  }
-  if (!result.caught_writing) ::kill(child, SIGKILL);
-  ::waitpid(child, &result.wait_status, 0);
-  return result;
-}
-
-// Six READMEs whose outputs take long enough to write that a run is caught at it.
-std::string big_readme() {
-  std::string big = "# Big\n\n";
-  while (big.size() < 2 * 1024 * 1024) big += "Plenty of **text** with `code` and *style* to write, line after line.\n";
-  return big;
-}
-
-void add_big_readmes(const FaultTree& tree, const std::string& big, int count) {
-  fs::create_directories(tree.input());
-  write_text_file(tree.input() / "big.md", big);
-  for (int i = 0; i < count; ++i) {
-    fs::create_directories(tree.input() / ("big" + std::to_string(i)));
-    fs::create_symlink("../big.md", tree.input() / ("big" + std::to_string(i)) / "README.md");
-  }
-}
-
-// Every output is the old one or the whole new one; nothing else is there.
-void expect_whole_or_old(const FaultTree& tree, const std::string& expected) {
-  EXPECT_THAT(temp_names(tree.output()), IsEmpty());
-  for (const std::string& name : list_names(tree.output())) {
-    const std::string text = read_text_file(tree.output() / name);
-    EXPECT_TRUE(text == "old\n" || text == expected) << name << ": " << text.size() << " bytes";
-  }
 }
 
 TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {

@@ -25,9 +25,11 @@ class ImageFilesystem {
  public:
   enum class Kind { ExFat, Ext4WithoutFiletype };
 
-  // Makes the image in `dir` and mounts it on `dir`/mnt, open to every user.
-  ImageFilesystem(Kind kind, const std::filesystem::path& dir)
-      : image_(dir / "image"), mount_point_(dir / "mnt") {
+  // Makes the image in `dir` and mounts it on `mount_point` (made when missing;
+  // `dir`/mnt by default), open to every user.
+  ImageFilesystem(Kind kind, const std::filesystem::path& dir) : ImageFilesystem(kind, dir, dir / "mnt") {}
+  ImageFilesystem(Kind kind, const std::filesystem::path& dir, const std::filesystem::path& mount_point)
+      : image_(dir / "image"), mount_point_(mount_point) {
     if (::geteuid() != 0) {
       why_not_ = "making and mounting a file system from an image file needs root";
       return;
@@ -37,7 +39,7 @@ class ImageFilesystem {
     std::filesystem::permissions(dir,
                                  std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
                                  std::filesystem::perm_options::add);
-    if (!tool({"/usr/bin/truncate", "-s", "64M", image_.string()})) return;
+    if (!tool({"/usr/bin/truncate", "-s", "256M", image_.string()})) return;
     if (kind == Kind::ExFat) {
       mount_exfat();
     } else {

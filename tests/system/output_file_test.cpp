@@ -156,6 +156,46 @@ TEST_P(OutputFileTest, DirectoryTargetsFailAndLeaveNothingBehind) {
   EXPECT_THAT(no_dir.error().debug, HasSubstr("kind: NotFound"));
 }
 
+TEST_P(OutputFileTest, FilesOfTheRunAreNeverReplaced) {
+  // Two names that reach one file, as on a directory that folds names further than
+  // the run's claims foresee: here a hard link.
+  const fs::path readme = dir_.path() / "README.md";
+  write_text_file(readme, "input\n");
+  RunFiles run_files;
+  struct stat status;
+  ASSERT_EQ(::lstat(readme.c_str(), &status), 0);
+  run_files.add_selected_input(FileId::of(status), readme.string());
+  OutputFile first = open(dir_.path() / "first");
+  ASSERT_TRUE(first.write("first\n").ok());
+  ASSERT_TRUE(first.commit(&run_files, "lists/first/README.md").ok());
+  fs::create_hard_link(dir_.path() / "first", dir_.path() / "second");
+  fs::create_hard_link(readme, dir_.path() / "readme.md");
+
+  for (const char* name : {"second", "readme.md"}) {
+    SCOPED_TRACE(name);
+    OutputFile later = open(dir_.path() / name);
+    ASSERT_TRUE(later.write("later\n").ok());
+    const Status committed = later.commit(&run_files, "lists/later/README.md");
+    ASSERT_FALSE(committed.ok());
+    EXPECT_THAT(committed.error().debug, HasSubstr("kind: AlreadyExists"));
+    ASSERT_TRUE(later.refused_by().has_value());
+    EXPECT_EQ(later.refused_by()->selected_input, std::string(name) == "readme.md");
+    EXPECT_EQ(later.refused_by()->readme,
+              std::string(name) == "readme.md" ? readme.string() : "lists/first/README.md");
+  }
+  EXPECT_EQ(read_text_file(dir_.path() / "second"), "first\n");
+  EXPECT_EQ(read_text_file(readme), "input\n");
+  EXPECT_THAT(list_names(dir_.path()), ElementsAre("README.md", "first", "readme.md", "second"));
+
+  // A file that is not the run's is replaced as ever.
+  write_text_file(dir_.path() / "other", "old\n");
+  OutputFile other = open(dir_.path() / "other");
+  ASSERT_TRUE(other.write("new\n").ok());
+  ASSERT_TRUE(other.commit(&run_files, "lists/other/README.md").ok());
+  EXPECT_FALSE(other.refused_by().has_value());
+  EXPECT_EQ(read_text_file(dir_.path() / "other"), "new\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Staging, OutputFileTest, ::testing::Values(OutputStaging::Unnamed, OutputStaging::Named),
                          [](const auto& row) {
                            return std::string(row.param == OutputStaging::Named ? "Named" : "Unnamed");
