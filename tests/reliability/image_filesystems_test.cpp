@@ -76,8 +76,8 @@ TEST(ImageFilesystems, ListingWithoutTypesSelectsWhatTmpfsSelects) {
   ImageFilesystem ext4(ImageFilesystem::Kind::Ext4WithoutFiletype, image_dir.path());
   SKIP_UNLESS_MOUNTED(ext4);
 
-  const LockedTreeRun tmpfs = run_on_locked_tree("/dev/shm", 47201);
-  const LockedTreeRun untyped = run_on_locked_tree(ext4.mount_point(), 47202);
+  const LockedTreeRun tmpfs = run_on_locked_tree("/dev/shm", 61201);
+  const LockedTreeRun untyped = run_on_locked_tree(ext4.mount_point(), 61202);
 
   for (const LockedTreeRun* run : {&tmpfs, &untyped}) {
     SCOPED_TRACE(run == &tmpfs ? "tmpfs" : ext4.how());

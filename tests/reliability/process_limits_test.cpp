@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reliability/fault_helpers.h"
+#include "support/sanitizers.h"
 
 namespace velmark::testing {
 namespace {
@@ -24,8 +25,9 @@ using ::testing::StartsWith;
 constexpr test_terminal::WindowSize TERMINAL{72, 24};
 
 TEST(ProcessLimits, FewProcessesStillConvertEveryReadme) {
-  // Each limit with a user of its own, so that no process of another row counts.
-  const std::map<int, uid_t> users = {{1, 47101}, {3, 47103}, {8, 47108}};
+  // Each limit with a user of its own, so that no process of another row counts
+  // (and outside the range other rows pick theirs from).
+  const std::map<int, uid_t> users = {{1, 61101}, {3, 61103}, {8, 61108}};
   for (const auto& [limit, uid] : users) {
     SCOPED_TRACE("--nproc=" + std::to_string(limit));
     FaultTree tree;
@@ -36,6 +38,10 @@ TEST(ProcessLimits, FewProcessesStillConvertEveryReadme) {
     test_terminal::ChildSetup terminal = test_terminal::under_terminal(TERMINAL);
     terminal.error_to_terminal = true;
     terminal.environment = {{"NO_COLOR", "1"}};
+#ifdef VELMARK_SANITIZED
+    // The leak check at exit runs on a thread of its own, which the limit forbids.
+    terminal.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
 
     const VelmarkRun run =
         run_as_user(tree, uid, {"/usr/bin/prlimit", nproc, VELMARK_BINARY, "in", "-o", "out"}, terminal);
