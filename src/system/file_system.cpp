@@ -165,7 +165,7 @@ bool folds_case(const std::string& dir) {
   constexpr int PROBE_ATTEMPTS = 100;
   const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   for (int attempt = 0; attempt < PROBE_ATTEMPTS; ++attempt) {
-    const std::string name = ".velmark-probe-" + random_temp_suffix();
+    const std::string name = probe_file_name();
     std::string other_case = name;
     for (char& c : other_case) {
       if (c >= 'a' && c <= 'z') {
@@ -183,11 +183,24 @@ bool folds_case(const std::string& dir) {
       if (errno == EEXIST) continue;  // another run's probe
       return false;
     }
-    ::close(fd);
-    if (!pending.created()) return false;
+    // Locked like a temporary file, so that a run killed in this instant leaves
+    // nothing a later sweep would not remove; and a sweep by another run, which
+    // could take it before the lock, makes the probe start again.
+    const int locked = lock_as_writer(fd, probe);
+    if (locked != 0) {
+      if (locked != EEXIST) ::unlink(probe.c_str());
+      ::close(fd);
+      if (locked == EEXIST) continue;
+      return false;
+    }
+    if (!pending.created()) {
+      ::close(fd);
+      return false;
+    }
     struct stat status;
     const bool folds = ::lstat((prefix + other_case).c_str(), &status) == 0;
     ::unlink(probe.c_str());
+    ::close(fd);
     return folds;
   }
   return false;

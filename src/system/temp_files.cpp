@@ -82,6 +82,16 @@ std::size_t claim_slot(const std::string& path) {
 }
 
 constexpr std::string_view TEMP_MARK = ".tmp-";
+constexpr std::string_view PROBE_PREFIX = ".velmark-probe-";
+
+bool is_temp_suffix(std::string_view suffix) {
+  return suffix.size() == TEMP_SUFFIX_LENGTH &&
+         suffix.find_first_not_of(TEMP_NAME_ALPHABET) == std::string_view::npos;
+}
+
+bool is_probe_file_name(std::string_view name) {
+  return name.starts_with(PROBE_PREFIX) && is_temp_suffix(name.substr(PROBE_PREFIX.size()));
+}
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -126,10 +136,11 @@ std::string temp_file_name(std::string_view stem) {
 
 bool is_temp_file_name(std::string_view name) {
   if (name.size() < 1 + 1 + TEMP_MARK.size() + TEMP_SUFFIX_LENGTH || name.front() != '.') return false;
-  const std::string_view suffix = name.substr(name.size() - TEMP_SUFFIX_LENGTH);
-  if (suffix.find_first_not_of(TEMP_NAME_ALPHABET) != std::string_view::npos) return false;
+  if (!is_temp_suffix(name.substr(name.size() - TEMP_SUFFIX_LENGTH))) return false;
   return name.substr(name.size() - TEMP_SUFFIX_LENGTH - TEMP_MARK.size(), TEMP_MARK.size()) == TEMP_MARK;
 }
+
+std::string probe_file_name() { return std::string(PROBE_PREFIX) + random_temp_suffix(); }
 
 int lock_as_writer(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX) != 0) {
@@ -151,7 +162,9 @@ void sweep_abandoned_temp_files(const std::string& dir) {
     return;
   }
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (is_temp_file_name(entry->d_name)) remove_if_abandoned(::dirfd(listing.get()), entry->d_name);
+    const std::string_view name = entry->d_name;
+    if (is_temp_file_name(name) || is_probe_file_name(name))
+      remove_if_abandoned(::dirfd(listing.get()), entry->d_name);
   }
 }
 

@@ -33,6 +33,10 @@ inline constexpr std::size_t TEMP_SUFFIX_LENGTH = 6;
 // byte.
 [[nodiscard]] bool is_temp_file_name(std::string_view name);
 
+// The name of a probe file that lives for an instant in a directory, to learn how
+// the directory compares names: «.velmark-probe-» and a random suffix.
+[[nodiscard]] std::string probe_file_name();
+
 // Takes the writer's lock on the temporary file `fd` just created as `path`, and
 // checks that `path` still names it: a sweep (below) may have removed the name
 // between its creation and the lock. Returns 0 when the file is the writer's;
@@ -43,8 +47,8 @@ inline constexpr std::size_t TEMP_SUFFIX_LENGTH = 6;
 [[nodiscard]] int lock_as_writer(int fd, const std::string& path);
 
 // Removes from the directory `dir` every temporary file left by a writer that is
-// gone: each regular file whose name is_temp_file_name and whose writer's lock can
-// be taken at once. A live writer's file, in this run or another, stays. Every
+// gone: each regular file whose name is_temp_file_name, or has the form of
+// probe_file_name, and whose writer's lock can be taken at once. A live writer's file, in this run or another, stays. Every
 // failure is passed over; what cannot be removed now is left to a later run.
 void sweep_abandoned_temp_files(const std::string& dir);
 

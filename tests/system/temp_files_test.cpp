@@ -85,6 +85,7 @@ TEST(SweepAbandonedTempFiles, RemovesOnlyTheFilesNoWriterHolds) {
     return (dir.path() / name).string();
   };
   make(".dead.tmp-AAAAAA");
+  make(".velmark-probe-Xy12Zw");
   const std::string live = make(".live.tmp-BBBBBB");
   make("cooking");
   make(".cooking.tmp-12345");  // one character short
