@@ -1,5 +1,6 @@
 #include "system/fatal.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -49,6 +50,17 @@ class ReportWriter {
       piece.remove_prefix(count);
     }
     return *this;
+  }
+
+  // An address or an offset, as «0x» and lower-case hex digits.
+  ReportWriter& hex(std::uintptr_t number) {
+    char digits[2 * sizeof number];
+    std::size_t count = 0;
+    do {
+      digits[sizeof digits - ++count] = "0123456789abcdef"[number % 16];
+      number /= 16;
+    } while (number != 0);
+    return *this << "0x" << std::string_view(digits + sizeof digits - count, count);
   }
 
   ReportWriter& operator<<(std::uint_least32_t number) {
@@ -128,12 +140,27 @@ void report_fatal(std::string_view context, std::string_view detail, const Sourc
     report << "note: set " << BACKTRACE_VARIABLE << "=1 in the environment to show a backtrace\n";
   }
   first_report_written = true;
-  report.flush();
   if (with_backtrace) {
+    // Written through the report's own buffer rather than backtrace_symbols_fd,
+    // which drops what a non-blocking standard error does not take at once: one
+    // line per frame, «FILE(SYMBOL+0xOFFSET) [0xADDRESS]», the symbol left out
+    // where the program exports none.
     void* frames[MAX_BACKTRACE_FRAMES];
     const int count = ::backtrace(frames, MAX_BACKTRACE_FRAMES);
-    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    for (int i = 0; i < count; ++i) {
+      const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+      Dl_info info{};
+      if (::dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr) {
+        const void* base = info.dli_sname != nullptr ? info.dli_saddr : info.dli_fbase;
+        report << info.dli_fname << "(" << (info.dli_sname != nullptr ? info.dli_sname : "");
+        report << "+";
+        report.hex(address - reinterpret_cast<std::uintptr_t>(base)) << ") ";
+      }
+      report << "[";
+      report.hex(address) << "]\n";
+    }
   }
+  report.flush();
 }
 
 void report_fatal(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {

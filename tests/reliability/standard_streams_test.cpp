@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,8 @@ struct StreamRun {
 // error (`fd`) a pipe whose write end is non-blocking, the other one /dev/null. The
 // pipe is filled to the brim before the run starts, and the parent only begins to
 // read after a pause, so the run meets EAGAIN.
-StreamRun run_into_nonblocking_pipe(const FaultTree& tree, std::vector<std::string> args, int fd) {
+StreamRun run_into_nonblocking_pipe(const FaultTree& tree, std::vector<std::string> args, int fd,
+                                    const std::string& extra_variable = "") {
   int fds[2];
   EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   EXPECT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
@@ -47,7 +49,9 @@ StreamRun run_into_nonblocking_pipe(const FaultTree& tree, std::vector<std::stri
   argv.push_back(nullptr);
   const std::string root = tree.root().string();
   const std::string path = "PATH=" + test_terminal::path_with_prefix(tree.tools());
-  std::vector<char*> envp = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> envp = {const_cast<char*>(path.c_str())};
+  if (!extra_variable.empty()) envp.push_back(const_cast<char*>(extra_variable.c_str()));
+  envp.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     const int null_device = ::open("/dev/null", O_RDWR);
@@ -92,6 +96,27 @@ TEST(StandardStreams, NonBlockingStandardErrorGetsEveryReportWhole) {
               UNEXPECTED + "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }");
     EXPECT_THAT(report.subject, StartsWith("README: in/broken"));
   }
+
+  // With backtraces, each report ends in its frames instead of the note, all whole.
+  const StreamRun traced =
+      run_into_nonblocking_pipe(tree, {"in", "-o", "out"}, STDERR_FILENO, "VELMARK_BACKTRACE=1");
+  EXPECT_EQ(traced.status, 1);
+  const ParsedReports with_frames = parse_reports(traced.stream);
+  EXPECT_EQ(with_frames.reports.size(), static_cast<std::size_t>(BROKEN));
+  std::size_t headings = 0;
+  std::size_t frames = 0;
+  std::istringstream stray(with_frames.stray);
+  for (std::string line; std::getline(stray, line);) {
+    if (line == "stack backtrace:") {
+      ++headings;
+    } else {
+      ++frames;
+      EXPECT_TRUE(line.find("[0x") != std::string::npos && line.back() == ']') << line;
+    }
+  }
+  EXPECT_EQ(headings, static_cast<std::size_t>(BROKEN));
+  EXPECT_GE(frames, headings);
+  EXPECT_TRUE(traced.stream.ends_with("]\n"));
 }
 
 TEST(StandardStreams, NonBlockingStandardOutputGetsTheWholeHelp) {
