@@ -48,8 +48,9 @@ inline constexpr std::size_t TEMP_SUFFIX_LENGTH = 6;
 
 // Removes from the directory `dir` every temporary file left by a writer that is
 // gone: each regular file whose name is_temp_file_name, or has the form of
-// probe_file_name, and whose writer's lock can be taken at once. A live writer's file, in this run or another, stays. Every
-// failure is passed over; what cannot be removed now is left to a later run.
+// probe_file_name, and whose writer's lock can be taken at once. A live writer's
+// file, in this run or another, stays. Every failure is passed over; what cannot
+// be removed now is left to a later run.
 void sweep_abandoned_temp_files(const std::string& dir);
 
 // The signals whose default action ends the process and that are sent to a run in
