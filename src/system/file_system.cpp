@@ -178,29 +178,22 @@ bool folds_case(const std::string& dir) {
     // Registered, so that a signal while the probe exists removes it.
     PendingTempFile pending(probe);
     if (!pending.may_create()) return false;
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const FileDescriptor file(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.valid()) {
       if (errno == EEXIST) continue;  // another run's probe
       return false;
     }
     // Locked like a temporary file, so that a run killed in this instant leaves
     // nothing a later sweep would not remove; and a sweep by another run, which
     // could take it before the lock, makes the probe start again.
-    const int locked = lock_as_writer(fd, probe);
-    if (locked != 0) {
-      if (locked != EEXIST) ::unlink(probe.c_str());
-      ::close(fd);
-      if (locked == EEXIST) continue;
-      return false;
-    }
-    if (!pending.created()) {
-      ::close(fd);
-      return false;
-    }
+    const int locked = lock_as_writer(file.get(), probe);
+    if (locked == EEXIST) continue;
+    if (locked != 0) ::unlink(probe.c_str());
+    if (locked != 0 || !pending.created()) return false;
     struct stat status;
     const bool folds = ::lstat((prefix + other_case).c_str(), &status) == 0;
+    // Removed while still locked, so that no sweep meets it unlocked.
     ::unlink(probe.c_str());
-    ::close(fd);
     return folds;
   }
   return false;

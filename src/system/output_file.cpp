@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "system/file_descriptor.h"
 #include "system/file_system.h"
 #include "system/path_names.h"
 #include "system/temp_files.h"
@@ -251,12 +252,8 @@ Status OutputFile::commit(RunFiles* run_files, std::string_view readme) {
     // The named fallback. Close first, since close can report a late write error;
     // a second descriptor keeps the writer's lock until the name is in place, so
     // that no sweep takes the file in between.
-    const int keeper = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (keeper < 0) return os_error(errno);
-    const struct Closer {
-      int fd;
-      ~Closer() { ::close(fd); }
-    } close_keeper{keeper};
+    const FileDescriptor keeper(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (!keeper.valid()) return os_error(errno);
     if (::close(std::exchange(fd_, -1)) != 0) return os_error(errno);
     int error = rename_into_place(temp_path_, replaces);
     if (error == EEXIST && !replaces) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <random>
 
+#include "system/file_descriptor.h"
+
 namespace velmark {
 
 namespace {
@@ -105,15 +107,16 @@ struct DirCloser {
 // writer holds its lock.
 void remove_if_abandoned(int dir_fd, const char* name) {
   // O_NONBLOCK: a FIFO of that name must not hold the sweep up.
-  const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
+  const FileDescriptor file(
+      ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.valid()) return;
   struct stat opened;
   struct stat named;
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+  if (::fstat(file.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+      ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
       ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, named)) {
     ::unlinkat(dir_fd, name, 0);
   }
-  ::close(fd);
 }
 
 }  // namespace
