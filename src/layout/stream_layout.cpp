@@ -32,10 +32,36 @@ std::size_t code_block_width(std::size_t widest, std::size_t render_width) {
   return render_width >= MIN_WRAP_WIDTH ? std::min(widest, render_width) : widest;
 }
 
+// About the memory a parsed line takes, its own text left out.
+std::size_t held_size(const MdLine& line) {
+  std::size_t size = sizeof(MdLine);
+  if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
+    size += normal->line.spans.capacity() * sizeof(Span);
+  } else if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
+    size += row->cells.cells.capacity() * sizeof(SpanLine);
+    for (const SpanLine& cell : row->cells.cells) size += cell.spans.capacity() * sizeof(Span);
+  } else if (const auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
+    size += rule->alignments.capacity() * sizeof(ColumnAlignment);
+  }
+  return size;
+}
+
+// The columns a table line asks for: its cells or alignments, one more when cut.
+std::size_t columns_of(const MdLine& line) {
+  if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) return row->cells.cells.size() + row->cut;
+  const auto& rule = std::get<MdLine::TableRule>(line.value);
+  return rule.alignments.size() + rule.cut;
+}
+
 class StreamLayout {
  public:
-  StreamLayout(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink)
-      : lines_(source), render_width_(render_width), sink_(sink) {}
+  // A table keeps at most max_table_columns cells of a row, so no more are parsed;
+  // at width 0 tables are left as they are, every cell kept.
+  StreamLayout(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink, std::size_t hold_limit)
+      : lines_(source, render_width == 0 ? ALL_CELLS : max_table_columns(render_width)),
+        render_width_(render_width),
+        sink_(sink),
+        hold_limit_(hold_limit) {}
 
   bool run() {
     while (!stopped_) {
@@ -46,7 +72,7 @@ class StreamLayout {
       } else if (is_table_line(line_) && render_width_ != 0) {
         table(start);
       } else {
-        single_line();
+        single_line(line_);
       }
     }
     return !stopped_;
@@ -77,12 +103,17 @@ class StreamLayout {
     StreamLayout& layout_;
   };
 
-  void single_line() {
+  void single_line(MdLine& line) {
     std::visit(
         [&](auto&& value) {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, MdLine::Normal>) {
-            emit_span_line(to_laid_out(std::move(value.line)));
+            // A blank line, the most common line of all, is the same every time.
+            if (value.line.spans.empty() && value.line.kind == LineKind::paragraph()) {
+              emit(blank_line_);
+            } else {
+              emit_span_line(to_laid_out(std::move(value.line)));
+            }
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
             emit(LaidOutLine{convert_row(value)});
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
@@ -91,7 +122,7 @@ class StreamLayout {
             emit(LaidOutLine{LaidOutLine::HorizontalRule{}});
           }
         },
-        std::move(line_.value));
+        std::move(line.value));
   }
 
   static LaidOutTableRow convert_row(MdLine::TableRow& row) {
@@ -101,77 +132,109 @@ class StreamLayout {
     return out;
   }
 
-  // A run of code lines starting at `start`, one of which has been read: measured
-  // for its widest line, then read again and laid out.
-  void code_block(DocumentLines::Mark start) {
-    lines_.back_to(start);
-    std::size_t width = 0;
-    std::size_t count = 0;
-    DocumentLines::Mark end = start;
-    while (true) {
-      end = lines_.mark();
-      if (!lines_.next(line_) || !is_code_line(line_)) break;
-      width = std::max(width, measured_width(std::get<MdLine::Normal>(line_.value).line));
-      ++count;
-    }
-    width = code_block_width(width, render_width_);
-
-    lines_.back_to(start);
-    for (std::size_t i = 0; i < count && !stopped_; ++i) {
+  // Reads the block whose first line, marked `start`, is in line_, up to the first
+  // line for which is_block_line is false, which is left unread. Each line is parsed
+  // once and handed to `measure`, and held for the layout while the block stays
+  // within the hold limit. Gives the number of lines; block_line gives them again.
+  template <typename IsBlockLine, typename Measure>
+  std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
+    held_.clear();
+    store_.clear();
+    held_size_ = 0;
+    lines_.keep_lines_in(&store_);
+    // The first line was read without a store; one in the source's buffer is read
+    // again into the store.
+    if (!lines_.lasts()) {
+      lines_.back_to(start);
       (void)lines_.next(line_);
-      LaidOutSpanLine code = to_laid_out(std::move(std::get<MdLine::Normal>(line_.value).line));
+    }
+    std::size_t count = 0;
+    bool holding = true;
+    while (true) {
+      measure(line_);
+      ++count;
+      if (holding) {
+        held_size_ += held_size(line_);
+        held_.push_back(std::move(line_));
+        if (held_size_ + store_.size() > hold_limit_) {
+          // Later lines are read again; they need no copies.
+          holding = false;
+          lines_.keep_lines_in(nullptr);
+        }
+      }
+      end_ = lines_.mark();
+      if (held_.size() == count) resume_ = end_;
+      if (!lines_.next(line_) || !is_block_line(line_)) break;
+    }
+    lines_.keep_lines_in(nullptr);
+    return count;
+  }
+
+  // Line `index` of the block read last, in order from 0: held, or read again.
+  MdLine& block_line(std::size_t index) {
+    if (index < held_.size()) return held_[index];
+    if (index == held_.size()) lines_.back_to(resume_);
+    (void)lines_.next(line_);
+    return line_;
+  }
+
+  // After the block: on to the line that ended it.
+  void end_block() {
+    lines_.back_to(end_);
+    held_.clear();
+    store_.clear();
+  }
+
+  // A run of code lines starting at `start`, one of which has been read: measured
+  // for its widest line, then laid out.
+  void code_block(DocumentLines::Mark start) {
+    std::size_t width = 0;
+    const std::size_t count = read_block(start, is_code_line, [&](const MdLine& line) {
+      width = std::max(width, measured_width(std::get<MdLine::Normal>(line.value).line));
+    });
+    width = code_block_width(width, render_width_);
+    for (std::size_t i = 0; i < count && !stopped_; ++i) {
+      LaidOutSpanLine code = to_laid_out(std::move(std::get<MdLine::Normal>(block_line(i).value).line));
       code.justification = Justification{width, ColumnAlignment::Left};
       emit_span_line(std::move(code));
     }
-    lines_.back_to(end);
+    end_block();
   }
 
   // A run of table lines starting at `start`: its column statistics are gathered,
-  // the columns fitted, and then each line is read again, completed and passed on
-  // with the continuation rows of its wrapped cells.
+  // the columns fitted, and then each line is completed and passed on with the
+  // continuation rows of its wrapped cells.
   void table(DocumentLines::Mark start) {
-    lines_.back_to(start);
     std::size_t column_count = 0;
-    std::size_t count = 0;
     stats_.clear();
-    DocumentLines::Mark end = start;
-    while (true) {
-      end = lines_.mark();
-      if (!lines_.next(line_) || !is_table_line(line_)) break;
-      ++count;
-      if (const auto* row = std::get_if<MdLine::TableRow>(&line_.value)) {
+    const std::size_t count = read_block(start, is_table_line, [&](const MdLine& line) {
+      column_count = std::max(column_count, columns_of(line));
+      if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
         const std::vector<SpanLine>& cells = row->cells.cells;
-        column_count = std::max(column_count, cells.size());
         if (stats_.size() < cells.size()) stats_.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) stats_[i].add(measured_width(cells[i]));
-      } else {
-        column_count = std::max(column_count, std::get<MdLine::TableRule>(line_.value).alignments.size());
       }
-    }
+    });
 
-    lines_.back_to(start);
     if (column_count == 0) {
       // Only separator lines without alignments: passed on as they are.
-      for (std::size_t i = 0; i < count && !stopped_; ++i) {
-        (void)lines_.next(line_);
-        single_line();
-      }
-      lines_.back_to(end);
+      for (std::size_t i = 0; i < count && !stopped_; ++i) single_line(block_line(i));
+      end_block();
       return;
     }
     widths_ = decide_columns(stats_, column_count, render_width_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
-      (void)lines_.next(line_);
-      if (auto* rule = std::get_if<MdLine::TableRule>(&line_.value)) {
+      MdLine& line = block_line(i);
+      if (auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
         LaidOutTableRule out = complete_rule(std::move(rule->alignments), widths_, i == 0, i + 1 == count);
         alignments_ = out.alignments;
         emit(LaidOutLine{std::move(out)});
       } else {
-        table_row(std::get<MdLine::TableRow>(line_.value));
+        table_row(std::get<MdLine::TableRow>(line.value));
       }
     }
-    lines_.back_to(end);
+    end_block();
   }
 
   void table_row(MdLine::TableRow& source_row) {
@@ -193,11 +256,20 @@ class StreamLayout {
   DocumentLines lines_;
   std::size_t render_width_;
   LaidOutLineSink& sink_;
+  std::size_t hold_limit_;
   bool stopped_ = false;
   MdLine line_;
+  const LaidOutLine blank_line_{LaidOutSpanLine{}};
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
+  // The block being laid out: its first lines as parsed, the copies of those not in
+  // the source's text, and where the first line not held and the line after it begin.
+  std::vector<MdLine> held_;
+  LineStore store_;
+  std::size_t held_size_ = 0;
+  DocumentLines::Mark resume_;
+  DocumentLines::Mark end_;
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
@@ -206,8 +278,8 @@ class StreamLayout {
 
 }  // namespace
 
-bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink) {
-  return StreamLayout(source, render_width, sink).run();
+bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink, std::size_t hold_limit) {
+  return StreamLayout(source, render_width, sink, hold_limit).run();
 }
 
 }  // namespace velmark

@@ -3,9 +3,10 @@
 //
 // A line that stands alone (paragraph, header, list item, quote, horizontal rule)
 // is laid out, wrapped and passed on at once. A block that needs all its lines, a
-// table for its column widths or a run of code lines for its width, is read twice
-// from the source: once to measure it, then again to lay it out. Nothing is held
-// for a whole document or a whole block.
+// table for its column widths or a run of code lines for its width, is parsed once
+// and measured, its parsed lines held, and then laid out. Of a block too large to
+// hold, the lines past the hold limit are read again from the source. Nothing is
+// held for a whole document.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +26,13 @@ class LaidOutLineSink {
   [[nodiscard]] virtual bool take(const LaidOutLine& line) = 0;
 };
 
+// About the most memory the parsed lines of one block are held in.
+inline constexpr std::size_t BLOCK_HOLD_LIMIT = std::size_t{4} << 20;
+
 // Lays out the document read from `source` at `render_width`, handing every output
-// line to `sink`. Gives false when the sink stopped it.
-bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink);
+// line to `sink`. Gives false when the sink stopped it. `hold_limit` is there for
+// tests, to read blocks again however small.
+bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink,
+                   std::size_t hold_limit = BLOCK_HOLD_LIMIT);
 
 }  // namespace velmark

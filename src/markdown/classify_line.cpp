@@ -45,16 +45,10 @@ bool is_rule_text(std::string_view text) {
   return text.size() >= 3 && text.find_first_not_of('-') == std::string_view::npos;
 }
 
-MdLine table_line(std::string_view line) {
-  TableCells cells = parse_table_cells(line);
-  if (auto alignments = table_alignments(cells)) return MdLine{MdLine::TableRule{std::move(*alignments)}};
-  return MdLine{MdLine::TableRow{std::move(cells)}};
-}
-
 }  // namespace
 
-MdLine classify_line(std::string_view line) {
-  if (line.starts_with('|')) return table_line(line);
+MdLine classify_line(std::string_view line, std::size_t kept_cells) {
+  if (line.starts_with('|')) return table_line(line, kept_cells);
   if (line.starts_with("    ")) return verbatim_code_line(line.substr(4));
   if (line.starts_with('\t')) return verbatim_code_line(line.substr(1));
   if (line == ">") return normal_line(LineKind::quote(), {});

@@ -66,13 +66,16 @@ struct MdLine {
     SpanLine line;
     friend bool operator==(const Normal&, const Normal&) = default;
   };
+  // `cut` when the line has more cells than were kept (see DocumentLines).
   struct TableRow {
     TableCells cells;
+    bool cut = false;
     friend bool operator==(const TableRow&, const TableRow&) = default;
   };
   // A separator line: one alignment per cell, possibly none.
   struct TableRule {
     std::vector<ColumnAlignment> alignments;
+    bool cut = false;
     friend bool operator==(const TableRule&, const TableRule&) = default;
   };
   struct HorizontalRule {

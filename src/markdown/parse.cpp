@@ -12,9 +12,15 @@ bool DocumentLines::next(MdLine& md_line) {
     if (line.empty() && !in_fence_) {
       // A blank line, the most common of all: a Paragraph with no spans.
       md_line.value = MdLine::Normal{SpanLine{LineKind::paragraph(), {}}};
+      lasts_ = true;
       return true;
     }
-    md_line = in_fence_ ? code_line(line) : classify_line(line);
+    lasts_ = source_.in_text(line);
+    if (store_ != nullptr && !lasts_) {
+      line = store_->keep(line);
+      lasts_ = true;
+    }
+    md_line = in_fence_ ? code_line(line) : classify_line(line, kept_cells_);
     if (!std::holds_alternative<MdLine::CodeFence>(md_line.value)) return true;
     in_fence_ = !in_fence_;  // fence lines never reach the document
   }

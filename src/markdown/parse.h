@@ -1,11 +1,12 @@
 // Markdown reading: the line classifier and the inline parser.
 //
-// parse_markdown is the one entry point the rest of the program uses; the other
-// functions are the steps it is made of, public so that each can be tested alone.
-// None of them fails, and each is linear in its input.
+// DocumentLines is what the layout reads a document through, and parse_markdown
+// collects its lines; the other functions are the steps they are made of, public so
+// that each can be tested alone. None of them fails, and each is linear in its input.
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,16 @@ struct LineScanner {
 // first "|" that ends a table cell, leaving pos on it.
 std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe);
 
+// Passed as the cells to keep of a table line: all of them.
+inline constexpr std::size_t ALL_CELLS = std::numeric_limits<std::size_t>::max();
+
 // The document lines of a source, one at a time: fenced code blocks are followed
 // and their fence lines dropped. A mark is a place to come back to, with the fence
 // state there.
+//
+// Of a table line only the first `kept_cells` cells (or alignments) are kept; a line
+// with more is marked cut, and its later cells are not parsed unless that is needed
+// to tell a separator line from a row.
 class DocumentLines {
  public:
   struct Mark {
@@ -40,25 +48,40 @@ class DocumentLines {
     bool in_fence = false;
   };
 
-  explicit DocumentLines(SourceLines& source) : source_(source) {}
+  explicit DocumentLines(SourceLines& source, std::size_t kept_cells = ALL_CELLS)
+      : source_(source), kept_cells_(kept_cells) {}
 
   // The next line, or false at the end. Its spans view into the source's line,
-  // valid until the next call of next() or back_to().
+  // valid until the next call of next() or back_to(), or, while lines are kept in a
+  // store, until the store is cleared.
   [[nodiscard]] bool next(MdLine& line);
+
+  // From now on, with a store, every line is read from the source's text or from a
+  // copy in `store`, so that it lasts until the store is cleared; without one (null)
+  // a line may be read from the source's buffer.
+  void keep_lines_in(LineStore* store) { store_ = store; }
+
+  // Whether the last line read lies in the source's text or in the store, and so
+  // stays valid after the next read.
+  [[nodiscard]] bool lasts() const { return lasts_; }
 
   [[nodiscard]] Mark mark() const;
   void back_to(Mark mark);
 
  private:
   SourceLines& source_;
+  std::size_t kept_cells_;
+  LineStore* store_ = nullptr;
   bool in_fence_ = false;
+  bool lasts_ = true;
 };
 
 // The whole document. The result borrows `text`.
 [[nodiscard]] MdText parse_markdown(std::string_view text);
 
-// One line read outside a fenced block; may yield CodeFence.
-[[nodiscard]] MdLine classify_line(std::string_view line);
+// One line read outside a fenced block; may yield CodeFence. Of a table line only
+// the first `kept_cells` cells are kept (see DocumentLines).
+[[nodiscard]] MdLine classify_line(std::string_view line, std::size_t kept_cells = ALL_CELLS);
 
 // One line read inside a fenced block: CodeFence for a closing fence, otherwise a
 // Code line holding the whole line.
@@ -66,6 +89,10 @@ class DocumentLines {
 
 // The cells of a line that begins with "|".
 [[nodiscard]] TableCells parse_table_cells(std::string_view line);
+
+// A line that begins with "|" as a separator line or a row, its first `kept_cells`
+// cells or alignments kept.
+[[nodiscard]] MdLine table_line(std::string_view line, std::size_t kept_cells);
 
 // The alignments when the cells form a separator line, nothing for an ordinary row.
 [[nodiscard]] std::optional<std::vector<ColumnAlignment>> table_alignments(const TableCells& cells);

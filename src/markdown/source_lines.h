@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace velmark {
 
@@ -31,8 +33,35 @@ class SourceLines {
   virtual void seek(SourcePosition position) = 0;
 
   // The next line, or false at the end. The view stays valid until the next call
-  // of next() or seek().
+  // of next() or seek(), or for as long as the source when in_text(line).
   [[nodiscard]] virtual bool next(std::string_view& line) = 0;
+
+  // Whether `line` lies in the text the source reads, not in a buffer of its own.
+  [[nodiscard]] virtual bool in_text(std::string_view /*line*/) const { return false; }
+};
+
+// Copies of lines, kept for as long as a block is laid out. Copies never move, and
+// the store's memory is reused from block to block.
+class LineStore {
+ public:
+  // A copy of `line`, valid until clear().
+  [[nodiscard]] std::string_view keep(std::string_view line);
+  void clear();
+  // The bytes the copies take.
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  // Lines go into chunks of this size; a longer line has one of its own.
+  static constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+  };
+  std::vector<Chunk> chunks_;
+  std::size_t current_ = 0;  // the chunk being filled
+  std::size_t used_ = 0;     // bytes used of it
+  std::size_t size_ = 0;
 };
 
 // Cuts the line that starts at `start` off `text`: its text without the line end,
@@ -51,6 +80,7 @@ class LinesOfText : public SourceLines {
 
   [[nodiscard]] SourcePosition position() const override { return {position_, false}; }
   void seek(SourcePosition position) override { position_ = position.offset; }
+  [[nodiscard]] bool in_text(std::string_view line) const override;
 
  protected:
   // Cuts the next line off the text and moves past it; false at the end.

@@ -70,6 +70,29 @@ LineKind cell_kind(LineScanner& scanner) {
   return LineKind::paragraph();
 }
 
+// Reads the cells of a table line one at a time.
+class CellReader {
+ public:
+  explicit CellReader(std::string_view line) : scanner_{line} {}
+
+  // The next cell, or false after the last. Each round steps over the "|" that ends
+  // the previous cell, and moves pos forward, so the reading ends; when the last
+  // cell's final marker was swallowed, pos stops one byte short and one empty cell
+  // is read at the end. The text after a closing "|" is no cell of its own.
+  bool next(SpanLine& cell) {
+    if (scanner_.pos >= scanner_.line.size()) return false;
+    ++scanner_.pos;
+    cell.kind = cell_kind(scanner_);
+    scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
+    cell.spans = parse_spans(scanner_, true);
+    trim_cell(cell.spans);
+    return scanner_.pos < scanner_.line.size() || !cell.spans.empty();
+  }
+
+ private:
+  LineScanner scanner_;
+};
+
 std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   if (cell.spans.size() != 1) return std::nullopt;
   const std::string_view text = cell.spans.front().text;
@@ -86,24 +109,35 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
 
 TableCells parse_table_cells(std::string_view line) {
   TableCells row;
-  // Every cell but a last one without a closing bar ends at a "|"; escaped bars
-  // and bars in code make this an upper bound, reached by ordinary rows.
-  row.cells.reserve(static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) + 1);
-  LineScanner scanner{line};
-  // Each round steps over the "|" that ends the previous cell. Every round moves
-  // pos forward, so the loop ends; when the last cell's final marker was
-  // swallowed, pos stops one byte short and one empty cell is read at the end.
-  while (scanner.pos < line.size()) {
-    ++scanner.pos;
-    const LineKind kind = cell_kind(scanner);
-    scanner.bold = scanner.italic = scanner.code = scanner.strikeout = false;
-    std::vector<Span> spans = parse_spans(scanner, true);
-    trim_cell(spans);
-    row.cells.push_back(SpanLine{kind, std::move(spans)});
-  }
-  // The text after a closing "|" is no cell of its own.
-  if (!row.cells.empty() && row.cells.back().spans.empty()) row.cells.pop_back();
+  CellReader reader(line);
+  for (SpanLine cell; reader.next(cell);) row.cells.push_back(std::move(cell));
   return row;
+}
+
+MdLine table_line(std::string_view line, std::size_t kept_cells) {
+  CellReader reader(line);
+  std::vector<SpanLine> cells;
+  std::vector<ColumnAlignment> alignments;
+  bool rule = true;
+  bool cut = false;
+  // Past the kept cells a row is only marked cut; a line that is still a separator
+  // line so far is read to its end, since one cell that is no separator makes it a row.
+  for (SpanLine cell; (rule || !cut) && reader.next(cell);) {
+    if (rule) {
+      if (const auto alignment = rule_alignment(cell)) {
+        if (alignments.size() < kept_cells) alignments.push_back(*alignment);
+      } else {
+        rule = false;
+      }
+    }
+    if (cells.size() < kept_cells) {
+      cells.push_back(std::move(cell));
+    } else {
+      cut = true;
+    }
+  }
+  if (rule) return MdLine{MdLine::TableRule{std::move(alignments), cut}};
+  return MdLine{MdLine::TableRow{TableCells{std::move(cells)}, cut}};
 }
 
 std::optional<std::vector<ColumnAlignment>> table_alignments(const TableCells& cells) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "layout/laid_out_lines.h"
+#include "markdown/simplify.h"
 #include "markdown/source_lines.h"
 
 namespace velmark {
@@ -135,6 +137,82 @@ TEST(LayOutLines, SpansStayViewsIntoTheSource) {
     for (const Span& span : std::get<LaidOutSpanLine>(line.value).spans) {
       EXPECT_GE(span.text.data(), source.data());
       EXPECT_LE(span.text.data() + span.text.size(), source.data() + source.size());
+    }
+  }
+}
+
+// Every line in a text form, made as it is taken: spans of a block laid out from
+// copies of its lines are valid only until the block ends.
+class DescribedLines final : public LaidOutLineSink {
+ public:
+  bool take(const LaidOutLine& line) override {
+    std::visit([this](const auto& value) { add(value); }, line.value);
+    out_ << '\n';
+    return true;
+  }
+  std::string text() const { return out_.str(); }
+
+ private:
+  void add(const LaidOutSpanLine& line) {
+    out_ << int{line.kind.tag} << '/' << int{line.kind.level} << ' ' << line.visible_width;
+    if (line.justification) {
+      out_ << " j" << line.justification->width << '/' << static_cast<int>(line.justification->alignment);
+    }
+    for (const Span& span : line.spans) {
+      out_ << " [" << span.text << ']' << span.bold << span.italic << span.code << span.strikeout;
+    }
+  }
+  void add(const LaidOutTableRow& row) {
+    for (const LaidOutSpanLine& cell : row.cells) {
+      out_ << " |";
+      add(cell);
+    }
+  }
+  void add(const LaidOutTableRule& rule) {
+    out_ << "rule " << static_cast<int>(rule.position);
+    for (std::size_t i = 0; i < rule.widths.size(); ++i) {
+      out_ << ' ' << rule.widths[i] << '/' << static_cast<int>(rule.alignments[i]);
+    }
+  }
+  void add(const LaidOutLine::HorizontalRule&) { out_ << "hr"; }
+
+  std::ostringstream out_;
+};
+
+std::string described(std::string_view text, bool simplify, std::size_t width, std::size_t hold_limit) {
+  DescribedLines sink;
+  if (simplify) {
+    SimplifiedLines source(text);
+    EXPECT_TRUE(lay_out_lines(source, width, sink, hold_limit));
+  } else {
+    TextLines source(text);
+    EXPECT_TRUE(lay_out_lines(source, width, sink, hold_limit));
+  }
+  return sink.text();
+}
+
+// A block's lines are parsed once and held; of a block too large to hold, the lines
+// past the limit are read again. Either way, and whether a line is read from the
+// text or from a copy of its simplified form, the block comes out the same.
+TEST(LayOutLines, BlocksReadAgainComeOutAsHeldOnes) {
+  std::string long_table = "| [name](url) | <b>what</b> it does |\n|:--|--:|\n";
+  for (int i = 0; i < 200; ++i) long_table += "| [x" + std::to_string(i) + "] | a cell that is long enough |\n";
+  const std::string_view documents[] = {
+      "| a | b |\n|:-|-:|\n| [a cell](much wider) than its column | b |\n| * item | > quote |\n|\n\n|x|\n",
+      "|\n|\n| [a] |\n",
+      "    [code] <i>line</i> one\n    two\n```\n[fenced] <b>\n```\n\ttab [x]\n",
+      "| [a] |\n    [code]\n| b |\n",
+      long_table,
+  };
+  for (const std::string_view document : documents) {
+    for (const bool simplify : {false, true}) {
+      for (const std::size_t width : {0U, 4U, 9U, 40U}) {
+        const std::string held = described(document, simplify, width, BLOCK_HOLD_LIMIT);
+        for (const std::size_t limit : {0U, 200U, 3000U}) {
+          EXPECT_EQ(described(document, simplify, width, limit), held)
+              << document << " simplified " << simplify << " at " << width << " holding " << limit;
+        }
+      }
     }
   }
 }

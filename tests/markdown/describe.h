@@ -5,6 +5,7 @@
 //   span line   kind ":" spans, kind being p, h<level>, l<depth>, code or q
 //   table row   "row:" cells joined by " | "
 //   table rule  "rule:" one character per column: - unspecified, < left, > right, = center
+//               (a row or rule with more cells than were kept ends in " +")
 //   others      "hr", and "fence:" followed by the fence's span line
 //   document    its lines joined by "\n"
 #pragma once
@@ -89,12 +90,12 @@ inline std::string describe(const MdLine& line) {
   struct Describer {
     std::string operator()(const MdLine::Normal& normal) const { return describe(normal.line); }
     std::string operator()(const MdLine::TableRow& row) const {
-      return prefixed("row:", describe(row.cells));
+      return prefixed("row:", describe(row.cells)) + (row.cut ? " +" : "");
     }
     std::string operator()(const MdLine::TableRule& rule) const {
       std::string out = "rule:";
       for (ColumnAlignment alignment : rule.alignments) out += describe(alignment);
-      return out;
+      return rule.cut ? out + " +" : out;
     }
     std::string operator()(const MdLine::HorizontalRule&) const { return "hr"; }
     std::string operator()(const MdLine::CodeFence& fence) const {

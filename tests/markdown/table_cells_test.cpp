@@ -71,6 +71,29 @@ INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                                            TableCase{"|-- -|", "row:p:[-- -]"},
                                            TableCase{"|*-*-|", "row:p:[-]i[-]"}));
 
+// Of a line with more cells than are kept, a row keeps the first and is read no
+// further; a rule is read to its end, since a later cell can still make it a row.
+TEST(TableLine, KeepsTheFirstCellsAndMarksTheLineCut) {
+  const struct {
+    std::string_view line;
+    std::size_t kept;
+    std::string_view expected;
+  } cases[] = {
+      {"| a | b | c |", 2, "row:p:[a] | p:[b] +"},
+      {"| a | b |", 2, "row:p:[a] | p:[b]"},
+      {"| a | b |", 0, "row: +"},
+      {"|---|:-:|--:|", 2, "rule:-= +"},
+      {"|---|:-:|", 2, "rule:-="},
+      {"|---|:-:|--:| x |", 2, "row:p:[---] | p:[:-:] +"},
+      {"|---|:-:|--:| x |", 0, "row: +"},
+      {"|", 0, "rule:"},
+      {"||||", 1, "row:p: +"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describe(classify_line(c.line, c.kept)), c.expected) << c.line << " keeping " << c.kept;
+  }
+}
+
 TEST(TableAlignments, NeedsOneDashOrColonSpanPerCell) {
   const auto cells = [](std::vector<std::vector<Span>> spans) {
     TableCells row;

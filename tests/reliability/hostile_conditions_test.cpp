@@ -76,10 +76,10 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
 #endif
   FaultTree tree;
   add_good_readmes(tree);
-  // A table row of fifteen million cells: a line is laid out whole, and the records
-  // of its cells need gigabytes.
+  // A line of twenty million spans, italic and plain by turns: a line is parsed
+  // whole, and the records of its spans need far more than the limit.
   std::string hog;
-  for (int i = 0; i < 15'000'000; ++i) hog += "|a";
+  for (int i = 0; i < 10'000'000; ++i) hog += "*a* ";
   hog += '\n';
   tree.add_readme("hog", hog);
   // Room for the program and a stack per worker, far from what the hog needs.
