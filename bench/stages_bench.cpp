@@ -168,7 +168,7 @@ std::string wide_table(std::size_t columns, std::size_t rows) {
   return text;
 }
 
-enum class Hostile { Stars, OneWord, Pipes, WideTable, EmptyLines };
+enum class Hostile { Stars, OneWord, Pipes, WideTable, PipeLines, ShortRows, EmptyLines };
 
 std::string hostile_document(Hostile kind) {
   switch (kind) {
@@ -180,6 +180,10 @@ std::string hostile_document(Hostile kind) {
       return std::string(100'000, '|');
     case Hostile::WideTable:
       return wide_table(10'000, 8);
+    case Hostile::PipeLines:
+      return repeated("|\n", 500'000);
+    case Hostile::ShortRows:
+      return repeated("|a|\n", 250'000);
     case Hostile::EmptyLines:
       break;
   }
@@ -219,6 +223,8 @@ int main(int argc, char** argv) {
   velmark::register_hostile("10MiBWord", Hostile::OneWord);
   velmark::register_hostile("LineOf100000Pipes", Hostile::Pipes);
   velmark::register_hostile("TableOf10000Columns", Hostile::WideTable);
+  velmark::register_hostile("500000LinesOfOnePipe", Hostile::PipeLines);
+  velmark::register_hostile("TableOf250000ShortRows", Hostile::ShortRows);
   velmark::register_hostile("1000000EmptyLines", Hostile::EmptyLines);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

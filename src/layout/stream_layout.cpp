@@ -117,7 +117,11 @@ class StreamLayout {
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
             emit(LaidOutLine{convert_row(value)});
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
-            emit(LaidOutLine{LaidOutTableRule{RulePosition::Middle, {}, std::move(value.alignments)}});
+            if (value.alignments.empty()) {
+              emit(empty_rule_line_);  // a line of one "|"
+            } else {
+              emit(LaidOutLine{LaidOutTableRule{RulePosition::Middle, {}, std::move(value.alignments)}});
+            }
           } else if constexpr (std::is_same_v<T, MdLine::HorizontalRule>) {
             emit(LaidOutLine{LaidOutLine::HorizontalRule{}});
           }
@@ -260,6 +264,7 @@ class StreamLayout {
   bool stopped_ = false;
   MdLine line_;
   const LaidOutLine blank_line_{LaidOutSpanLine{}};
+  const LaidOutLine empty_rule_line_{LaidOutTableRule{}};
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};

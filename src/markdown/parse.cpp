@@ -11,7 +11,12 @@ bool DocumentLines::next(MdLine& md_line) {
   while (source_.next(line)) {
     if (line.empty() && !in_fence_) {
       // A blank line, the most common of all: a Paragraph with no spans.
-      md_line.value = MdLine::Normal{SpanLine{LineKind::paragraph(), {}}};
+      if (auto* normal = std::get_if<MdLine::Normal>(&md_line.value)) {
+        normal->line.kind = LineKind::paragraph();
+        normal->line.spans.clear();
+      } else {
+        md_line.value = MdLine::Normal{SpanLine{LineKind::paragraph(), {}}};
+      }
       lasts_ = true;
       return true;
     }

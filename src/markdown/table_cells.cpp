@@ -82,6 +82,12 @@ class CellReader {
   bool next(SpanLine& cell) {
     if (scanner_.pos >= scanner_.line.size()) return false;
     ++scanner_.pos;
+    if (scanner_.pos == scanner_.line.size() || scanner_.line[scanner_.pos] == '|') {
+      // An empty cell, as in a line of bars: nothing to parse.
+      cell.kind = LineKind::paragraph();
+      cell.spans.clear();
+      return scanner_.pos < scanner_.line.size();
+    }
     cell.kind = cell_kind(scanner_);
     scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
     cell.spans = parse_spans(scanner_, true);
