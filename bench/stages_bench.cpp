@@ -42,7 +42,7 @@ void count_bytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
-// The streaming road the conversions take (a line at a time, blocks read twice),
+// The conversion as the program makes it (a line at a time, each block parsed once),
 // through the public library into a string. The style set is the program's;
 // `style_set` is unused there.
 std::string convert(const StyleSet& /*style_set*/, std::string_view text) {

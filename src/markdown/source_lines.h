@@ -21,9 +21,9 @@ struct SourcePosition {
   friend bool operator==(const SourcePosition&, const SourcePosition&) = default;
 };
 
-// The lines of a document, read forwards, with a way back to any earlier line: a
-// block that needs all its lines is read twice, once to measure it and once to lay
-// it out.
+// The lines of a document, read forwards, with a way back to any earlier line: the
+// part of a block too large to hold is read again to be laid out after it has been
+// measured.
 class SourceLines {
  public:
   virtual ~SourceLines() = default;

@@ -80,8 +80,8 @@ std::vector<std::string> lines_of(SourceLines& source) {
   return lines;
 }
 
-// The renderer reads the simplified lines without the whole copy; a block is read
-// twice, so going back to a position inside a fence must give the same lines.
+// The renderer reads the simplified lines without the whole copy; a large block is
+// read again, so going back to a position inside a fence must give the same lines.
 TEST(SimplifiedLines, ReadAgainFromAPositionInsideAFence) {
   const std::string text = "[a]\n```\n<b>x</b> [y]\n```\n<b>z</b>[w]\r\n";
   SimplifiedLines source(text);
