@@ -65,6 +65,9 @@ class StreamLayout {
 
   bool run() {
     while (!stopped_) {
+      // Runs of blank lines are passed on without reading each one.
+      for (std::size_t blank = lines_.skip_blank_lines(); blank > 0 && !stopped_; --blank) emit(blank_line_);
+      if (stopped_) break;
       const DocumentLines::Mark start = lines_.mark();
       if (!lines_.next(line_)) break;
       if (is_code_line(line_)) {

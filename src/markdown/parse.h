@@ -65,6 +65,11 @@ class DocumentLines {
   // stays valid after the next read.
   [[nodiscard]] bool lasts() const { return lasts_; }
 
+  // Moves past blank lines (outside fenced blocks) that come next, and gives how
+  // many: each is a line next() would give as a Paragraph with no spans. It may skip
+  // fewer than there are, down to none.
+  [[nodiscard]] std::size_t skip_blank_lines() { return in_fence_ ? 0 : source_.skip_empty_lines(); }
+
   [[nodiscard]] Mark mark() const;
   void back_to(Mark mark);
 

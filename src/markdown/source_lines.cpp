@@ -46,6 +46,12 @@ bool LinesOfText::in_text(std::string_view line) const {
   return at >= begin && at - begin <= text_.size() && line.size() <= text_.size() - (at - begin);
 }
 
+std::size_t LinesOfText::skip_empty_lines() {
+  const std::size_t first = position_;
+  while (position_ < text_.size() && text_[position_] == '\n') ++position_;
+  return position_ - first;
+}
+
 bool LinesOfText::cut_next(CutLine& cut) {
   if (position_ >= text_.size()) return false;
   cut = cut_line(text_, position_);

@@ -38,6 +38,11 @@ class SourceLines {
 
   // Whether `line` lies in the text the source reads, not in a buffer of its own.
   [[nodiscard]] virtual bool in_text(std::string_view /*line*/) const { return false; }
+
+  // Moves past empty lines that come next, each ended by a line feed, and gives how
+  // many; next() would have given each of them as an empty line. A source may skip
+  // none.
+  [[nodiscard]] virtual std::size_t skip_empty_lines() { return 0; }
 };
 
 // Copies of lines, kept for as long as a block is laid out. Copies never move, and
@@ -81,6 +86,8 @@ class LinesOfText : public SourceLines {
   [[nodiscard]] SourcePosition position() const override { return {position_, false}; }
   void seek(SourcePosition position) override { position_ = position.offset; }
   [[nodiscard]] bool in_text(std::string_view line) const override;
+  // No rewrite changes an empty line, and none starts or ends a fence.
+  [[nodiscard]] std::size_t skip_empty_lines() override;
 
  protected:
   // Cuts the next line off the text and moves past it; false at the end.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "markdown/describe.h"
+#include "markdown/parse.h"
+#include "markdown/simplify.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,45 @@ TEST(TextLines, TellTheirTextFromOtherMemory) {
   EXPECT_TRUE(lines.in_text(std::string_view(text).substr(8)));
   EXPECT_FALSE(lines.in_text(elsewhere));
   EXPECT_FALSE(lines.in_text(std::string_view(text.data() + 4, text.size())));
+}
+
+// The lines of `source` read one at a time, or with each run of empty lines skipped
+// and counted; the skipped ones as "".
+template <typename Source>
+std::vector<std::string> lines_of(std::string_view text, bool skipping) {
+  Source source(text);
+  std::vector<std::string> lines;
+  for (std::string_view line;;) {
+    if (skipping) lines.insert(lines.end(), source.skip_empty_lines(), "");
+    if (!source.next(line)) break;
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+TEST(SourceLines, SkippedEmptyLinesAreTheLinesNextGives) {
+  for (const std::string_view text : {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n"}) {
+    EXPECT_EQ(lines_of<TextLines>(text, true), lines_of<TextLines>(text, false)) << text;
+    EXPECT_EQ(lines_of<SimplifiedLines>(text, true), lines_of<SimplifiedLines>(text, false)) << text;
+  }
+}
+
+// Inside a fenced block a blank line is a code line: none is skipped there.
+TEST(DocumentLines, SkipsBlankLinesOnlyOutsideFences) {
+  TextLines source("\n\n```\n\n\n```\n\nx");
+  DocumentLines lines(source);
+  MdLine line;
+  EXPECT_EQ(lines.skip_blank_lines(), 2U);
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(testing::describe(line), "code:[]c");
+  EXPECT_EQ(lines.skip_blank_lines(), 0U);
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(testing::describe(line), "code:[]c");
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(lines.skip_blank_lines(), 0U);
+  EXPECT_EQ(testing::describe(line), "p:");
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(testing::describe(line), "p:[x]");
 }
 
 // Copies stay where they are while more are made, small and large, and the store's
