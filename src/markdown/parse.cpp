@@ -17,19 +17,21 @@ bool DocumentLines::next(MdLine& md_line) {
       } else {
         md_line.value = MdLine::Normal{SpanLine{LineKind::paragraph(), {}}};
       }
-      lasts_ = true;
+      last_line_ = {};
       return true;
     }
-    lasts_ = source_.in_text(line);
-    if (store_ != nullptr && !lasts_) {
-      line = store_->keep(line);
-      lasts_ = true;
-    }
+    if (store_ != nullptr && !source_.in_text(line)) line = store_->keep(line);
+    last_line_ = line;
+    last_kept_ = store_ != nullptr;
     md_line = in_fence_ ? code_line(line) : classify_line(line, kept_cells_);
     if (!std::holds_alternative<MdLine::CodeFence>(md_line.value)) return true;
     in_fence_ = !in_fence_;  // fence lines never reach the document
   }
   return false;
+}
+
+bool DocumentLines::lasts() const {
+  return last_kept_ || last_line_.empty() || source_.in_text(last_line_);
 }
 
 DocumentLines::Mark DocumentLines::mark() const { return {source_.position(), in_fence_}; }

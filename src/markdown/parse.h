@@ -63,7 +63,7 @@ class DocumentLines {
 
   // Whether the last line read lies in the source's text or in the store, and so
   // stays valid after the next read.
-  [[nodiscard]] bool lasts() const { return lasts_; }
+  [[nodiscard]] bool lasts() const;
 
   // Moves past blank lines (outside fenced blocks) that come next, and gives how
   // many: each is a line next() would give as a Paragraph with no spans. It may skip
@@ -78,7 +78,10 @@ class DocumentLines {
   std::size_t kept_cells_;
   LineStore* store_ = nullptr;
   bool in_fence_ = false;
-  bool lasts_ = true;
+  // The last line read, for lasts(): empty for a blank line, which views nothing;
+  // kept when it was read with a store.
+  std::string_view last_line_;
+  bool last_kept_ = false;
 };
 
 // The whole document. The result borrows `text`.
