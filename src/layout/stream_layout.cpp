@@ -286,7 +286,8 @@ class StreamLayout {
 
 }  // namespace
 
-bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink, std::size_t hold_limit) {
+bool lay_out_lines(SourceLines& source, std::size_t render_width, LaidOutLineSink& sink,
+                   std::size_t hold_limit) {
   return StreamLayout(source, render_width, sink, hold_limit).run();
 }
 

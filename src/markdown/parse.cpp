@@ -30,9 +30,7 @@ bool DocumentLines::next(MdLine& md_line) {
   return false;
 }
 
-bool DocumentLines::lasts() const {
-  return last_kept_ || last_line_.empty() || source_.in_text(last_line_);
-}
+bool DocumentLines::lasts() const { return last_kept_ || last_line_.empty() || source_.in_text(last_line_); }
 
 DocumentLines::Mark DocumentLines::mark() const { return {source_.position(), in_fence_}; }
 

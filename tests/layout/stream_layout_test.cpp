@@ -196,7 +196,8 @@ std::string described(std::string_view text, bool simplify, std::size_t width, s
 // text or from a copy of its simplified form, the block comes out the same.
 TEST(LayOutLines, BlocksReadAgainComeOutAsHeldOnes) {
   std::string long_table = "| [name](url) | <b>what</b> it does |\n|:--|--:|\n";
-  for (int i = 0; i < 200; ++i) long_table += "| [x" + std::to_string(i) + "] | a cell that is long enough |\n";
+  for (int i = 0; i < 200; ++i)
+    long_table += "| [x" + std::to_string(i) + "] | a cell that is long enough |\n";
   const std::string_view documents[] = {
       "| a | b |\n|:-|-:|\n| [a cell](much wider) than its column | b |\n| * item | > quote |\n|\n\n|x|\n",
       "|\n|\n| [a] |\n",

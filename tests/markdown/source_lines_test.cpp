@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "markdown/describe.h"
-#include "markdown/parse.h"
-#include "markdown/simplify.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "markdown/describe.h"
+#include "markdown/parse.h"
+#include "markdown/simplify.h"
 
 namespace velmark {
 namespace {
@@ -39,7 +39,8 @@ std::vector<std::string> lines_of(std::string_view text, bool skipping) {
 }
 
 TEST(SourceLines, SkippedEmptyLinesAreTheLinesNextGives) {
-  for (const std::string_view text : {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n"}) {
+  for (const std::string_view text :
+       {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n"}) {
     EXPECT_EQ(lines_of<TextLines>(text, true), lines_of<TextLines>(text, false)) << text;
     EXPECT_EQ(lines_of<SimplifiedLines>(text, true), lines_of<SimplifiedLines>(text, false)) << text;
   }
