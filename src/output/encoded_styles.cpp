@@ -25,9 +25,15 @@ EncodedStyles::EncodedStyles(const StyleSet& style_set)
     : style_set_(style_set),
       blank_(encode(style_set.paragraph.text_style)),
       border_(encode(style_set.table_border.text_style)),
+      blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())),
       bullet_(encode_piece(style_set.bullet)),
-      quote_mark_(encode_piece(style_set.quote_mark)),
-      blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())) {}
+      quote_prefix_(encode_piece(style_set.quote_mark) + blank_piece_) {
+  std::string levels;
+  for (std::string& prefix : list_prefixes_) {
+    prefix = levels + bullet_ + blank_piece_;
+    levels += blank_piece_;
+  }
+}
 
 const Sequences& EncodedStyles::rare_span(std::optional<Sequences>& entry, const LineStyle& line,
                                           const Span& span) {

@@ -63,6 +63,9 @@ inline std::size_t flag_index(const Span& span) {
 // spans and fills when first asked for.
 class EncodedStyles {
  public:
+  // List items nest 0 to 3 deep; their prefixes are made once.
+  static constexpr std::size_t LIST_DEPTHS = 4;
+
   explicit EncodedStyles(const StyleSet& style_set);
 
   // The sequences of a span of `line` (one of the style set's line styles).
@@ -86,9 +89,13 @@ class EncodedStyles {
 
   const Sequences& blank() const { return blank_; }
   const Sequences& border() const { return border_; }
-  std::string_view bullet() const { return bullet_; }
-  std::string_view quote_mark() const { return quote_mark_; }
+  // The pieces of a list item's prefix: a blank piece per level of depth, the
+  // bullet, a blank piece; list_prefix gives them whole for a depth below
+  // LIST_DEPTHS. A quote's prefix is its mark and a blank piece.
   std::string_view blank_piece() const { return blank_piece_; }
+  std::string_view bullet() const { return bullet_; }
+  std::string_view list_prefix(std::size_t depth) const { return list_prefixes_[depth]; }
+  std::string_view quote_prefix() const { return quote_prefix_; }
 
   // Paragraph 0, code block 1, header levels 2 to 9, the table border 10.
   std::size_t line_index(const LineStyle& line) const {
@@ -110,9 +117,10 @@ class EncodedStyles {
   const StyleSet& style_set_;
   Sequences blank_;
   Sequences border_;
-  std::string bullet_;
-  std::string quote_mark_;
   std::string blank_piece_;
+  std::string bullet_;
+  std::array<std::string, LIST_DEPTHS> list_prefixes_;
+  std::string quote_prefix_;
   std::optional<Sequences> ellipsis_;
   std::array<std::optional<Sequences>, LINE_STYLES * FLAG_COMBINATIONS> spans_;
   std::array<std::optional<Sequences>, LINE_STYLES> lines_;

@@ -101,12 +101,15 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, std::optional<std::
 
 void LineWriter::prefix(LineKind kind) {
   if (kind.tag == LineKind::ListItem) {
+    if (kind.depth() < EncodedStyles::LIST_DEPTHS) {
+      out_.put(styles_.list_prefix(kind.depth()));
+      return;
+    }
     for (std::size_t i = 0; i < kind.depth(); ++i) out_.put(styles_.blank_piece());
     out_.put(styles_.bullet());
     out_.put(styles_.blank_piece());
   } else if (kind.tag == LineKind::Quote) {
-    out_.put(styles_.quote_mark());
-    out_.put(styles_.blank_piece());
+    out_.put(styles_.quote_prefix());
   }
 }
 
