@@ -33,8 +33,9 @@
 #     against the input (goal: at most 1.5 times), and instructions per input
 #     byte counted by callgrind on the corpus once (goal: at most 25; needs
 #     valgrind);
-#   - pathological documents of 8 MB (lines of "|", short table rows, one very
-#     wide table, empty lines, deep emphasis, one long word, tags), each against a
+#   - pathological documents of 8 MB (one row of 8 Mi empty cells, lines of a
+#     lone "|", short table rows, one very wide table, empty lines, deep
+#     emphasis, one long word, tags), each against a
 #     list document of its size: time per byte with the start-up of a run taken
 #     off (goal: within 2 times), and peak memory against the input (goal: at
 #     most 3 times; 32 bytes a cell for the row of 8 Mi empty cells);
@@ -292,6 +293,7 @@ hostile_size=8388608
 make_hostile() {  # make_hostile KIND FILE
   case $1 in
     pipes) head -c $hostile_size /dev/zero | tr '\0' '|' ;;
+    bar-lines) yes '|' ;;
     short-rows) yes '|a|' | head -c $hostile_size ;;
     wide-table) # 100,000 columns: a header, its separator, then rows to the size.
       row=$(yes ' name |' | head -n 100000 | tr -d '\n')
@@ -312,7 +314,7 @@ mkdir -p "$work/list-benign/doc"
 truncate -s "$hostile_size" "$work/list-benign/doc/README.md"
 time_one "$work/list-benign"
 list_seconds=$one_run_seconds
-for kind in pipes short-rows wide-table empty emphasis long-word tags; do
+for kind in pipes bar-lines short-rows wide-table empty emphasis long-word tags; do
   mkdir -p "$work/hostile-$kind/doc"
   make_hostile "$kind" "$work/hostile-$kind/doc/README.md"
   time_one "$work/hostile-$kind"
