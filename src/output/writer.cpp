@@ -52,26 +52,36 @@ void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view 
 
 }  // namespace
 
-LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
-                       TextControls controls)
+LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink, TextControls controls,
+                       std::size_t max_added_columns)
     : style_set_(style_set),
       render_width_(render_width),
+      sink_(sink),
+      max_added_(max_added_columns),
       styles_(style_set),
       horizontal_rule_(encode(style_set.horizontal_rule.style)),
       horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
       out_(sink, controls) {}
 
 bool LineWriter::take(const LaidOutLine& line) {
+  if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
+    // The most common line: its fills are found once, to count and to write.
+    const LineStyle& style = line_style(style_set_, text_line->kind);
+    const Fills fills = span_line_fills(style, *text_line, render_width_);
+    if (!admit(fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(text_line->kind))) return false;
+    span_line(*text_line, style, fills);
+    out_.put('\n');
+    return true;
+  }
+  if (!admit(added_columns(style_set_, line, render_width_))) return false;
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutSpanLine>) {
-          span_line(value, render_width_);
-        } else if constexpr (std::is_same_v<T, LaidOutTableRow>) {
+        if constexpr (std::is_same_v<T, LaidOutTableRow>) {
           table_row(value);
         } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
           table_rule(value);
-        } else {
+        } else if constexpr (std::is_same_v<T, LaidOutLine::HorizontalRule>) {
           put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
         }
       },
@@ -82,21 +92,24 @@ bool LineWriter::take(const LaidOutLine& line) {
 
 void LineWriter::span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
   const LineStyle& style = line_style(style_set_, span_line.kind);
+  this->span_line(span_line, style, span_line_fills(style, span_line, render_width));
+}
+
+void LineWriter::span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
   // would move it.
   if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
       (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
     return;
   }
-  const auto [outer_left, inner_left, inner_right] = span_line_fills(style, span_line, render_width);
-  if (outer_left != 0) put_fill(out_, styles_.blank(), outer_left);
-  if (inner_left != 0) put_fill(out_, styles_.line(style), inner_left);
+  if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
+  if (fills.inner_left != 0) put_fill(out_, styles_.line(style), fills.inner_left);
   prefix(span_line.kind);
   const std::size_t style_index = styles_.line_index(style);
   for (const Span& span : span_line.spans) {
     put_text_piece(out_, styles_.span(style_index, style, span), span.text);
   }
-  if (inner_right != 0) put_fill(out_, styles_.line(style), inner_right);
+  if (fills.inner_right != 0) put_fill(out_, styles_.line(style), fills.inner_right);
 }
 
 void LineWriter::prefix(LineKind kind) {

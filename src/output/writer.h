@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "layout/laid_out.h"
@@ -24,19 +25,34 @@ namespace velmark {
 // Writes each line it takes, followed by "\n", through one fixed buffer that is
 // handed to the sink whenever it fills, and by flush(), which must end the writing:
 // what is still in the buffer when the writer is destroyed is dropped.
+//
+// The columns it adds beyond the text (added_columns) are counted. A line that
+// would take the count past `max_added_columns` is not written, and take() gives
+// false; so it does once the sink has asked to stop.
 class LineWriter final : public LaidOutLineSink {
  public:
+  static constexpr std::size_t NO_LIMIT = std::numeric_limits<std::size_t>::max();
+
   LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
-             TextControls controls = TextControls::Possible);
+             TextControls controls = TextControls::Possible, std::size_t max_added_columns = NO_LIMIT);
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
   bool take(const LaidOutLine& line) override;
   void flush() { out_.flush(); }
 
+  // Whether a line was held back for passing the limit.
+  [[nodiscard]] bool over_limit() const { return added_ > max_added_; }
+
  private:
+  // Counts `columns` more and says whether the line that adds them may be written.
+  bool admit(std::size_t columns) {
+    added_ += columns;
+    return added_ <= max_added_ && !sink_.stopped;
+  }
   // A Normal line passes the render width, a table cell none (see span_line_fills).
   void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
+  void span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills);
   void prefix(LineKind kind);
   void table_outer_fill(std::size_t used_width);
   void table_row(const LaidOutTableRow& row);
@@ -44,6 +60,9 @@ class LineWriter final : public LaidOutLineSink {
 
   const StyleSet& style_set_;
   std::size_t render_width_;
+  ByteSink& sink_;
+  std::size_t max_added_;
+  std::size_t added_ = 0;
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
