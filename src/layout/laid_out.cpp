@@ -17,4 +17,12 @@ LaidOutSpanLine to_laid_out(SpanLine line) {
   return {std::move(line.spans), line.kind, std::nullopt, width};
 }
 
+void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
+  out.visible_width = measured_width(line);
+  out.spans.swap(line.spans);
+  line.spans.clear();
+  out.kind = line.kind;
+  out.justification.reset();
+}
+
 }  // namespace velmark

@@ -80,5 +80,8 @@ constexpr std::size_t prefix_width(LineKind kind) {
 // A SpanLine as a laid-out line: spans and kind moved over, no justification, the
 // visible width measured once.
 [[nodiscard]] LaidOutSpanLine to_laid_out(SpanLine line);
+// The same into `out`, reused from line to line: the span lists of `line` and `out`
+// are swapped, so `line` is left with no spans and the old list of `out` to reuse.
+void to_laid_out(SpanLine& line, LaidOutSpanLine& out);
 
 }  // namespace velmark

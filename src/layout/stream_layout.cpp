@@ -88,12 +88,19 @@ class StreamLayout {
 
   // A Normal line, wrapped where it is too wide. The pieces are made one at a time
   // in one reused line and handed on as they come.
-  void emit_span_line(LaidOutSpanLine&& line) {
+  void emit_span_line(const LaidOutSpanLine& line) {
     if (render_width_ >= MIN_WRAP_WIDTH && line.visible_width > render_width_) {
       wrap_span_line(line, render_width_, std::get<LaidOutSpanLine>(piece_line_.value), pieces_);
       return;
     }
-    emit(LaidOutLine{std::move(line)});
+    emit(span_line_);
+  }
+
+  // `line` laid out into span_line_, the one line every Normal line is laid out in.
+  LaidOutSpanLine& laid_out(SpanLine& line) {
+    LaidOutSpanLine& out = std::get<LaidOutSpanLine>(span_line_.value);
+    to_laid_out(line, out);
+    return out;
   }
 
   // Hands each wrapped piece, built in piece_line_, on to the sink.
@@ -115,10 +122,11 @@ class StreamLayout {
             if (value.line.spans.empty() && value.line.kind == LineKind::paragraph()) {
               emit(blank_line_);
             } else {
-              emit_span_line(to_laid_out(std::move(value.line)));
+              emit_span_line(laid_out(value.line));
             }
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
-            emit(LaidOutLine{convert_row(value)});
+            laid_out_cells(value.cells.cells, value.cells.cells.size(), value.cells.cells.size());
+            emit(row_line_);
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
             if (value.alignments.empty()) {
               emit(empty_rule_line_);  // a line of one "|"
@@ -132,11 +140,14 @@ class StreamLayout {
         std::move(line.value));
   }
 
-  static LaidOutTableRow convert_row(MdLine::TableRow& row) {
-    LaidOutTableRow out;
-    out.cells.reserve(row.cells.cells.size());
-    for (SpanLine& cell : row.cells.cells) out.cells.push_back(to_laid_out(std::move(cell)));
-    return out;
+  // A row of `size` cells laid out into row_line_, the one row every row is made in:
+  // the first `count` of `cells`, then empty ones.
+  LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t count, std::size_t size) {
+    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
+    row.cells.resize(size);
+    for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
+    for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
+    return row;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
@@ -145,7 +156,7 @@ class StreamLayout {
   // within the hold limit. Gives the number of lines; block_line gives them again.
   template <typename IsBlockLine, typename Measure>
   std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
-    held_.clear();
+    held_count_ = 0;
     store_.clear();
     held_size_ = 0;
     lines_.keep_lines_in(&store_);
@@ -162,7 +173,10 @@ class StreamLayout {
       ++count;
       if (holding) {
         held_size_ += held_size(line_);
-        held_.push_back(std::move(line_));
+        // Swapped into place, so that line_ goes on with the lists of a line held
+        // before and the held lines' lists serve block after block.
+        if (held_count_ == held_.size()) held_.emplace_back();
+        held_[held_count_++].value.swap(line_.value);
         if (held_size_ + store_.size() > hold_limit_) {
           // Later lines are read again; they need no copies.
           holding = false;
@@ -170,7 +184,7 @@ class StreamLayout {
         }
       }
       end_ = lines_.mark();
-      if (held_.size() == count) resume_ = end_;
+      if (held_count_ == count) resume_ = end_;
       if (!lines_.next(line_) || !is_block_line(line_)) break;
     }
     lines_.keep_lines_in(nullptr);
@@ -179,8 +193,8 @@ class StreamLayout {
 
   // Line `index` of the block read last, in order from 0: held, or read again.
   MdLine& block_line(std::size_t index) {
-    if (index < held_.size()) return held_[index];
-    if (index == held_.size()) lines_.back_to(resume_);
+    if (index < held_count_) return held_[index];
+    if (index == held_count_) lines_.back_to(resume_);
     (void)lines_.next(line_);
     return line_;
   }
@@ -188,7 +202,7 @@ class StreamLayout {
   // After the block: on to the line that ended it.
   void end_block() {
     lines_.back_to(end_);
-    held_.clear();
+    held_count_ = 0;
     store_.clear();
   }
 
@@ -201,9 +215,9 @@ class StreamLayout {
     });
     width = code_block_width(width, render_width_);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
-      LaidOutSpanLine code = to_laid_out(std::move(std::get<MdLine::Normal>(block_line(i).value).line));
+      LaidOutSpanLine& code = laid_out(std::get<MdLine::Normal>(block_line(i).value).line);
       code.justification = Justification{width, ColumnAlignment::Left};
-      emit_span_line(std::move(code));
+      emit_span_line(code);
     }
     end_block();
   }
@@ -249,9 +263,7 @@ class StreamLayout {
     // Cells past the last column are dropped unmeasured.
     std::vector<SpanLine>& cells = source_row.cells.cells;
     // The row and its continuation rows are made in one reused row.
-    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
-    row.cells.clear();
-    for (std::size_t i = 0; i < std::min(n, cells.size()); ++i) row.cells.push_back(to_laid_out(std::move(cells[i])));
+    LaidOutTableRow& row = laid_out_cells(cells, std::min(n, cells.size()), n);
     const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
@@ -268,12 +280,15 @@ class StreamLayout {
   MdLine line_;
   const LaidOutLine blank_line_{LaidOutSpanLine{}};
   const LaidOutLine empty_rule_line_{LaidOutTableRule{}};
+  LaidOutLine span_line_{LaidOutSpanLine{}};
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
-  // The block being laid out: its first lines as parsed, the copies of those not in
-  // the source's text, and where the first line not held and the line after it begin.
+  // The block being laid out: its first lines as parsed (held_count_ of them; those
+  // after are kept for their lists), the copies of those not in the source's text,
+  // and where the first line not held and the line after it begin.
   std::vector<MdLine> held_;
+  std::size_t held_count_ = 0;
   LineStore store_;
   std::size_t held_size_ = 0;
   DocumentLines::Mark resume_;

@@ -86,24 +86,55 @@ LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments, std::spa
   return {position, std::vector<std::size_t>(widths.begin(), widths.end()), std::move(alignments)};
 }
 
+void clear_cell(LaidOutSpanLine& cell) {
+  cell.spans.clear();
+  cell.kind = LineKind::paragraph();
+  cell.justification.reset();
+  cell.visible_width = 0;
+}
+
+// Copies each piece into the column's list, over the lines it already holds.
+class RowWrapper::PieceCollector final : public PieceSink {
+ public:
+  explicit PieceCollector(ColumnPieces& pieces) : pieces_(pieces) {}
+  void take(const LaidOutSpanLine& piece) override {
+    if (pieces_.count == pieces_.lines.size()) pieces_.lines.emplace_back();
+    pieces_.lines[pieces_.count++] = piece;
+  }
+
+ private:
+  ColumnPieces& pieces_;
+};
+
+namespace {
+
+// Moves the text and measure of `from` into `to`, which gives its span list in return.
+void swap_in(LaidOutSpanLine& to, LaidOutSpanLine& from) {
+  to.spans.swap(from.spans);
+  to.kind = from.kind;
+  to.visible_width = from.visible_width;
+}
+
+}  // namespace
+
 std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                              std::span<const ColumnAlignment> alignments) {
-  for (std::size_t i : wrapped_columns_) pieces_[i].clear();
+  for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
   wrapped_columns_.clear();
-  pieces_.resize(widths.size());
+  if (pieces_.size() < widths.size()) pieces_.resize(widths.size());
   row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
     if (cell.visible_width > widths[i]) {
-      // Columns are never narrower than the wrapping minimum, so this succeeds.
-      WrapResult wrapped = wrap_span_line(cell, widths[i]);
-      if (auto* pieces = std::get_if<std::vector<LaidOutSpanLine>>(&wrapped)) {
-        cell = std::move(pieces->front());
-        pieces_[i] = std::move(*pieces);
-        wrapped_columns_.push_back(i);
-        continuation_rows = std::max(continuation_rows, pieces_[i].size() - 1);
-      }
+      // Columns are never narrower than the wrapping minimum, which the sink form
+      // of wrap_span_line asks for; it always gives at least one piece.
+      ColumnPieces& pieces = pieces_[i];
+      PieceCollector collector(pieces);
+      wrap_span_line(cell, widths[i], piece_, collector);
+      swap_in(cell, pieces.lines.front());
+      wrapped_columns_.push_back(i);
+      continuation_rows = std::max(continuation_rows, pieces.count - 1);
     }
     cell.justification = Justification{widths[i], alignments[i]};
   }
@@ -112,10 +143,15 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
 
 void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                               std::span<const ColumnAlignment> alignments) {
-  row.cells.clear();
+  row.cells.resize(widths.size());
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    row.cells.push_back(k < pieces_[i].size() ? std::move(pieces_[i][k]) : empty_cell());
-    row.cells.back().justification = Justification{widths[i], alignments[i]};
+    LaidOutSpanLine& cell = row.cells[i];
+    if (i < pieces_.size() && k < pieces_[i].count) {
+      swap_in(cell, pieces_[i].lines[k]);
+    } else {
+      clear_cell(cell);
+    }
+    cell.justification = Justification{widths[i], alignments[i]};
   }
 }
 

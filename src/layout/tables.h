@@ -70,10 +70,13 @@ constexpr std::size_t max_table_columns(std::size_t render_width) {
 // A cell with no text, for the columns a row lacks and for the continuation rows of
 // columns that did not wrap.
 [[nodiscard]] LaidOutSpanLine empty_cell();
+// Makes `cell` such a cell in place, keeping its span list for reuse.
+void clear_cell(LaidOutSpanLine& cell);
 
 // Fits the cells of one table row to their columns. A cell wider than its column is
 // wrapped: its first piece stays in the row and the later ones wait for the
-// continuation rows below it. Reused from row to row, so its scratch is kept.
+// continuation rows below it. Reused from row to row, so its scratch is kept, and
+// once its lists have grown a row is wrapped without allocating.
 class RowWrapper {
  public:
   // Makes `row` one cell per column of `widths` and `alignments`, cutting cells past
@@ -87,9 +90,17 @@ class RowWrapper {
                     std::span<const ColumnAlignment> alignments);
 
  private:
-  // Per column, the pieces of the cell last wrapped there; the first went into the row.
-  std::vector<std::vector<LaidOutSpanLine>> pieces_;
+  // The pieces of the cell last wrapped in a column: the first `count` of `lines`,
+  // the first of which went into the row. The lines past them are kept for reuse.
+  struct ColumnPieces {
+    std::vector<LaidOutSpanLine> lines;
+    std::size_t count = 0;
+  };
+  class PieceCollector;
+
+  std::vector<ColumnPieces> pieces_;
   std::vector<std::size_t> wrapped_columns_;
+  LaidOutSpanLine piece_;  // where each piece is built before it is collected
 };
 
 }  // namespace velmark

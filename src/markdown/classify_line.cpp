@@ -11,24 +11,32 @@ namespace {
 constexpr std::string_view FENCE = "```";
 constexpr std::size_t MAX_HEADER_LEVEL = 8;
 
-MdLine normal_line(LineKind kind, std::vector<Span> spans) {
-  return MdLine{MdLine::Normal{SpanLine{kind, std::move(spans)}}};
+// The span line of `out` as an alternative T (Normal or CodeFence), emptied and of
+// `kind`; when `out` already holds a T its span list is kept for reuse.
+template <typename T>
+SpanLine& reused_span_line(MdLine& out, LineKind kind) {
+  T* held = std::get_if<T>(&out.value);
+  if (held == nullptr) held = &out.value.emplace<T>();
+  held->line.kind = kind;
+  held->line.spans.clear();
+  return held->line;
+}
+
+void normal_line(MdLine& out, LineKind kind, std::string_view line, std::size_t start) {
+  LineScanner scanner{line, start};
+  parse_spans(scanner, false, reused_span_line<MdLine::Normal>(out, kind).spans);
 }
 
 // A code line shows its text verbatim: one code span, even when empty.
-MdLine verbatim_code_line(std::string_view text) {
-  return normal_line(LineKind::code(), {Span{text, false, false, true, false}});
-}
-
-std::vector<Span> spans_from(std::string_view line, std::size_t start) {
-  LineScanner scanner{line, start};
-  return parse_spans(scanner, false);
+void verbatim_code_line(MdLine& out, std::string_view text) {
+  reused_span_line<MdLine::Normal>(out, LineKind::code()).spans.push_back(Span{text, false, false, true, false});
 }
 
 // A fence line's own text (a language name, say) is parsed like any other text but
 // nothing reads it.
-MdLine fence_line(std::string_view line) {
-  return MdLine{MdLine::CodeFence{SpanLine{LineKind::paragraph(), spans_from(line, FENCE.size())}}};
+void fence_line(MdLine& out, std::string_view line) {
+  LineScanner scanner{line, FENCE.size()};
+  parse_spans(scanner, false, reused_span_line<MdLine::CodeFence>(out, LineKind::paragraph()).spans);
 }
 
 // "#" to "########", one space, and at least one byte behind that space.
@@ -47,29 +55,41 @@ bool is_rule_text(std::string_view text) {
 
 }  // namespace
 
-MdLine classify_line(std::string_view line, std::size_t kept_cells) {
-  if (line.starts_with('|')) return table_line(line, kept_cells);
-  if (line.starts_with("    ")) return verbatim_code_line(line.substr(4));
-  if (line.starts_with('\t')) return verbatim_code_line(line.substr(1));
-  if (line == ">") return normal_line(LineKind::quote(), {});
+void classify_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
+  if (line.starts_with('|')) return table_line(line, kept_cells, out);
+  if (line.starts_with("    ")) return verbatim_code_line(out, line.substr(4));
+  if (line.starts_with('\t')) return verbatim_code_line(out, line.substr(1));
+  if (line == ">") return (void)reused_span_line<MdLine::Normal>(out, LineKind::quote());
   if (const auto depth = list_item_depth(line)) {
-    return normal_line(LineKind::list_item(*depth), spans_from(line, list_marker_length(*depth)));
+    return normal_line(out, LineKind::list_item(*depth), line, list_marker_length(*depth));
   }
-  if (line.starts_with("> ")) return normal_line(LineKind::quote(), spans_from(line, 2));
-  if (line.starts_with(FENCE)) return fence_line(line);
+  if (line.starts_with("> ")) return normal_line(out, LineKind::quote(), line, 2);
+  if (line.starts_with(FENCE)) return fence_line(out, line);
   if (const auto level = header_level(line)) {
-    return normal_line(LineKind::header(*level), spans_from(line, *level + std::size_t{1}));
+    return normal_line(out, LineKind::header(*level), line, *level + std::size_t{1});
   }
 
-  std::vector<Span> spans = spans_from(line, 0);
+  normal_line(out, LineKind::paragraph(), line, 0);
   // The style of the dashes does not matter: "**---**" is a rule too.
-  if (spans.size() == 1 && is_rule_text(spans.front().text)) return MdLine{MdLine::HorizontalRule{}};
-  return normal_line(LineKind::paragraph(), std::move(spans));
+  const std::vector<Span>& spans = std::get<MdLine::Normal>(out.value).line.spans;
+  if (spans.size() == 1 && is_rule_text(spans.front().text)) out.value = MdLine::HorizontalRule{};
+}
+
+void code_line(std::string_view line, MdLine& out) {
+  if (line.starts_with(FENCE)) return fence_line(out, line);
+  verbatim_code_line(out, line);
+}
+
+MdLine classify_line(std::string_view line, std::size_t kept_cells) {
+  MdLine out;
+  classify_line(line, kept_cells, out);
+  return out;
 }
 
 MdLine code_line(std::string_view line) {
-  if (line.starts_with(FENCE)) return fence_line(line);
-  return verbatim_code_line(line);
+  MdLine out;
+  code_line(line, out);
+  return out;
 }
 
 }  // namespace velmark

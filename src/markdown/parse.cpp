@@ -23,7 +23,11 @@ bool DocumentLines::next(MdLine& md_line) {
     if (store_ != nullptr && !source_.in_text(line)) line = store_->keep(line);
     last_line_ = line;
     last_kept_ = store_ != nullptr;
-    md_line = in_fence_ ? code_line(line) : classify_line(line, kept_cells_);
+    if (in_fence_) {
+      code_line(line, md_line);
+    } else {
+      classify_line(line, kept_cells_, md_line);
+    }
     if (!std::holds_alternative<MdLine::CodeFence>(md_line.value)) return true;
     in_fence_ = !in_fence_;  // fence lines never reach the document
   }

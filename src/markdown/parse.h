@@ -28,8 +28,11 @@ struct LineScanner {
 };
 
 // Cuts scanner.line from scanner.pos into spans. With stop_at_pipe it stops on the
-// first "|" that ends a table cell, leaving pos on it.
-std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe);
+// first "|" that ends a table cell, leaving pos on it. The spans are appended to
+// `spans`, so that a caller reusing one list parses without allocating.
+void parse_spans(LineScanner& scanner, bool stop_at_pipe, std::vector<Span>& spans);
+// The same, into a list of its own.
+[[nodiscard]] std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe);
 
 // Passed as the cells to keep of a table line: all of them.
 inline constexpr std::size_t ALL_CELLS = std::numeric_limits<std::size_t>::max();
@@ -90,10 +93,14 @@ class DocumentLines {
 // One line read outside a fenced block; may yield CodeFence. Of a table line only
 // the first `kept_cells` cells are kept (see DocumentLines).
 [[nodiscard]] MdLine classify_line(std::string_view line, std::size_t kept_cells = ALL_CELLS);
+// The same, into `out`, whose span and cell lists are reused where it already holds
+// a line of the same sort: once they have grown, a line is read without allocating.
+void classify_line(std::string_view line, std::size_t kept_cells, MdLine& out);
 
 // One line read inside a fenced block: CodeFence for a closing fence, otherwise a
 // Code line holding the whole line.
 [[nodiscard]] MdLine code_line(std::string_view line);
+void code_line(std::string_view line, MdLine& out);
 
 // The cells of a line that begins with "|".
 [[nodiscard]] TableCells parse_table_cells(std::string_view line);
@@ -101,6 +108,7 @@ class DocumentLines {
 // A line that begins with "|" as a separator line or a row, its first `kept_cells`
 // cells or alignments kept.
 [[nodiscard]] MdLine table_line(std::string_view line, std::size_t kept_cells);
+void table_line(std::string_view line, std::size_t kept_cells, MdLine& out);
 
 // The alignments when the cells form a separator line, nothing for an ordinary row.
 [[nodiscard]] std::optional<std::vector<ColumnAlignment>> table_alignments(const TableCells& cells);

@@ -26,34 +26,30 @@ constexpr bool is_escapable(char c) { return c == '*' || c == '`' || c == '|' ||
 
 class SpanCutter {
  public:
-  explicit SpanCutter(LineScanner& scanner) : scanner_(scanner) {}
+  SpanCutter(LineScanner& scanner, std::vector<Span>& spans) : scanner_(scanner), spans_(spans) {}
 
   void emit(std::size_t end, std::size_t swallowed) {
     if (end > scanner_.pos) {
-      // Most styled lines hold a few spans; starting at four saves the first
-      // regrowths without costing plain one-span lines more than one allocation.
-      if (spans_.empty()) spans_.reserve(4);
       spans_.push_back(Span{scanner_.line.substr(scanner_.pos, end - scanner_.pos), scanner_.bold,
                             scanner_.italic, scanner_.code, scanner_.strikeout});
     }
     scanner_.pos = end + swallowed;
   }
 
-  std::vector<Span> take() { return std::move(spans_); }
 
  private:
   LineScanner& scanner_;
-  std::vector<Span> spans_;
+  std::vector<Span>& spans_;
 };
 
 }  // namespace
 
-std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
+void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
   const std::string_view line = s.line;
   const std::size_t size = line.size();
   if (s.pos > size) s.pos = size;
 
-  SpanCutter cut(s);
+  SpanCutter cut(s, spans);
   bool after_backslash = false;
   bool after_star = false;
   bool after_tilde = false;
@@ -122,7 +118,7 @@ std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
           if (stop_at_pipe) {
             // The star is dropped without toggling italic.
             cut.emit(i - 1, 1);
-            return cut.take();
+            return;
           }
           [[fallthrough]];
         default:
@@ -142,7 +138,7 @@ std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
         case '|':
           if (stop_at_pipe) {
             cut.emit(i - 1, 1);
-            return cut.take();
+            return;
           }
           break;
         case '~':
@@ -169,7 +165,7 @@ std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
       case '|':
         if (stop_at_pipe) {
           cut.emit(i, 0);
-          return cut.take();
+          return;
         }
         break;
       default:
@@ -182,7 +178,12 @@ std::vector<Span> parse_spans(LineScanner& s, bool stop_at_pipe) {
   std::size_t end = size;
   if ((after_star && s.italic) || (after_tilde && s.strikeout)) --end;
   cut.emit(end, 0);
-  return cut.take();
+}
+
+std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe) {
+  std::vector<Span> spans;
+  parse_spans(scanner, stop_at_pipe, spans);
+  return spans;
 }
 
 }  // namespace velmark

@@ -90,7 +90,8 @@ class CellReader {
     }
     cell.kind = cell_kind(scanner_);
     scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
-    cell.spans = parse_spans(scanner_, true);
+    cell.spans.clear();
+    parse_spans(scanner_, true, cell.spans);
     trim_cell(cell.spans);
     return scanner_.pos < scanner_.line.size() || !cell.spans.empty();
   }
@@ -120,15 +121,23 @@ TableCells parse_table_cells(std::string_view line) {
   return row;
 }
 
-MdLine table_line(std::string_view line, std::size_t kept_cells) {
+void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
+  // The cells are read into the row `out` holds, if it holds one, reusing its lists.
+  auto* row = std::get_if<MdLine::TableRow>(&out.value);
+  if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
+  std::vector<SpanLine>& cells = row->cells.cells;
   CellReader reader(line);
-  std::vector<SpanLine> cells;
   std::vector<ColumnAlignment> alignments;
+  SpanLine unkept;  // a cell past the kept ones, read only to tell a row from a rule
+  std::size_t count = 0;
   bool rule = true;
   bool cut = false;
   // Past the kept cells a row is only marked cut; a line that is still a separator
   // line so far is read to its end, since one cell that is no separator makes it a row.
-  for (SpanLine cell; (rule || !cut) && reader.next(cell);) {
+  while (rule || !cut) {
+    if (count < kept_cells && count == cells.size()) cells.emplace_back();
+    SpanLine& cell = count < kept_cells ? cells[count] : unkept;
+    if (!reader.next(cell)) break;
     if (rule) {
       if (const auto alignment = rule_alignment(cell)) {
         if (alignments.size() < kept_cells) alignments.push_back(*alignment);
@@ -136,14 +145,24 @@ MdLine table_line(std::string_view line, std::size_t kept_cells) {
         rule = false;
       }
     }
-    if (cells.size() < kept_cells) {
-      cells.push_back(std::move(cell));
+    if (count < kept_cells) {
+      ++count;
     } else {
       cut = true;
     }
   }
-  if (rule) return MdLine{MdLine::TableRule{std::move(alignments), cut}};
-  return MdLine{MdLine::TableRow{TableCells{std::move(cells)}, cut}};
+  if (rule) {
+    out.value = MdLine::TableRule{std::move(alignments), cut};
+    return;
+  }
+  cells.resize(count);
+  row->cut = cut;
+}
+
+MdLine table_line(std::string_view line, std::size_t kept_cells) {
+  MdLine out;
+  table_line(line, kept_cells, out);
+  return out;
 }
 
 std::optional<std::vector<ColumnAlignment>> table_alignments(const TableCells& cells) {
