@@ -29,7 +29,8 @@ void normal_line(MdLine& out, LineKind kind, std::string_view line, std::size_t 
 
 // A code line shows its text verbatim: one code span, even when empty.
 void verbatim_code_line(MdLine& out, std::string_view text) {
-  reused_span_line<MdLine::Normal>(out, LineKind::code()).spans.push_back(Span{text, false, false, true, false});
+  reused_span_line<MdLine::Normal>(out, LineKind::code())
+      .spans.push_back(Span{text, false, false, true, false});
 }
 
 // A fence line's own text (a language name, say) is parsed like any other text but

@@ -36,7 +36,6 @@ class SpanCutter {
     scanner_.pos = end + swallowed;
   }
 
-
  private:
   LineScanner& scanner_;
   std::vector<Span>& spans_;

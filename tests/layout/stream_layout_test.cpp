@@ -218,5 +218,43 @@ TEST(LayOutLines, BlocksReadAgainComeOutAsHeldOnes) {
   }
 }
 
+// The layout reuses its lines, rows and pieces from block to block: a document laid
+// out after another, in the same run, comes out as it does alone.
+TEST(LayOutLines, NothingOfABlockStaysForTheNext) {
+  const std::string_view blocks[] = {
+      "| a cell wide enough to wrap into many pieces | b | c |\n|:-|-:|:-:|\n"
+      "| x | y z w v u t s r q p |\n| only |\n",
+      "| one | two |\n| three |\n",
+      "    [code] line one that is long enough to wrap\n    two\n",
+      "* a list item whose text is long enough to be wrapped at every width tried here\n"
+      "> quote\n# head\n---\n",
+      "|\n|---|\n",
+  };
+  for (const std::size_t width : {0U, 9U, 40U}) {
+    for (const std::string_view first : blocks) {
+      for (const std::string_view second : blocks) {
+        const std::string both = std::string(first) + "\n" + std::string(second);
+        EXPECT_EQ(described(both, false, width, BLOCK_HOLD_LIMIT),
+                  described(first, false, width, BLOCK_HOLD_LIMIT) +
+                      described("\n", false, width, BLOCK_HOLD_LIMIT) +
+                      described(second, false, width, BLOCK_HOLD_LIMIT))
+            << first << "then\n"
+            << second << " at " << width;
+      }
+    }
+  }
+}
+
+// A row is made in the storage of the rows before it, continuation rows included:
+// the cells a short row lacks are empty, whatever was there.
+TEST(LayOutLines, ShortRowsAfterWrappedOnesGetEmptyCells) {
+  EXPECT_EQ(described("| abc defg hij | x |\n| a | b |\n| y |\n", false, 12, BLOCK_HOLD_LIMIT),
+            " |0/0 4 j6/2 [abc]0000 [ ]0000 |0/0 1 j3/2 [x]0000\n"
+            " |0/0 5 j6/2 [defg]0000 [ ]0000 |0/0 0 j3/2\n"
+            " |0/0 3 j6/2 [hij]0000 |0/0 0 j3/2\n"
+            " |0/0 1 j6/2 [a]0000 |0/0 1 j3/2 [b]0000\n"
+            " |0/0 1 j6/2 [y]0000 |0/0 0 j3/2\n");
+}
+
 }  // namespace
 }  // namespace velmark

@@ -84,5 +84,44 @@ TEST(CodeLine, ClosesOnAFenceAndKeepsEverythingElseVerbatim) {
   }
 }
 
+// A line read into an MdLine that held another line, of any sort, must come out as
+// the same line read fresh: nothing of the earlier one may stay behind.
+TEST(ClassifyLine, IntoAReusedLineGivesTheSameAsAFreshOne) {
+  const struct {
+    std::string_view line;
+    std::size_t kept;
+  } lines[] = {
+      {"**a** *b* `c`", ALL_CELLS},
+      {"| a | b | c |", ALL_CELLS},
+      {"| x |", ALL_CELLS},
+      {"| a | b | c |", 2},
+      {"| y | z |", 2},
+      {"|---|:-:|", ALL_CELLS},
+      {"| a |", ALL_CELLS},
+      {"---", ALL_CELLS},
+      {"# h", ALL_CELLS},
+      {"```sh", ALL_CELLS},
+      {"", ALL_CELLS},
+      {"  * item *i*", ALL_CELLS},
+      {"    code", ALL_CELLS},
+      {">", ALL_CELLS},
+      {"> q", ALL_CELLS},
+      {"| a | b |", ALL_CELLS},
+  };
+  MdLine reused;
+  for (const auto& previous : lines) {
+    for (const auto& next : lines) {
+      classify_line(previous.line, previous.kept, reused);
+      classify_line(next.line, next.kept, reused);
+      EXPECT_EQ(reused, classify_line(next.line, next.kept)) << previous.line << " then " << next.line;
+    }
+  }
+  for (std::string_view text : {"```", "x *y*", "| a |"}) {
+    classify_line("| a | b |", ALL_CELLS, reused);
+    code_line(text, reused);
+    EXPECT_EQ(reused, code_line(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velmark
