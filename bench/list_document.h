@@ -84,14 +84,17 @@ inline std::string make_list_document(std::size_t approx_bytes) {
     }
     if (section % 3 == 0) {
       // Lines in other scripts and with emoji, which take the slower measuring path.
-      out += "* **\u65E5\u672C\u8A9E** (https://example.jp/nihongo) - \u65E5\u672C\u8A9E\u306E"
-             "\u30C6\u30AD\u30B9\u30C8\u3092\u6271\u3046\u30E9\u30A4\u30D6\u30E9\u30EA\u3002 "
-             "\U0001F680 fast \U0001F600\n";
-      out += "* **\u4E2D\u6587** - \u8FD9\u662F\u4E00\u4E2A\u7528\u4E8E\u89E3\u6790\u7EC8\u7AEF"
-             "\u6587\u672C\u7684\u5C0F\u5DE5\u5177\uFF0C\u652F\u6301\u8868\u683C\u548C"
-             "\u989C\u8272\u3002 \u2728 \U0001F468\u200D\U0001F469\u200D\U0001F467\n";
-      out += "* **Caf\u00E9** - na\u00EFve r\u00E9sum\u00E9 \u2014 stra\u00DFe \u00FCber \u2764\uFE0F "
-             "\uD55C\uAD6D\uC5B4 \uC9C0\uC6D0\n\n";
+      out +=
+          "* **\u65E5\u672C\u8A9E** (https://example.jp/nihongo) - \u65E5\u672C\u8A9E\u306E"
+          "\u30C6\u30AD\u30B9\u30C8\u3092\u6271\u3046\u30E9\u30A4\u30D6\u30E9\u30EA\u3002 "
+          "\U0001F680 fast \U0001F600\n";
+      out +=
+          "* **\u4E2D\u6587** - \u8FD9\u662F\u4E00\u4E2A\u7528\u4E8E\u89E3\u6790\u7EC8\u7AEF"
+          "\u6587\u672C\u7684\u5C0F\u5DE5\u5177\uFF0C\u652F\u6301\u8868\u683C\u548C"
+          "\u989C\u8272\u3002 \u2728 \U0001F468\u200D\U0001F469\u200D\U0001F467\n";
+      out +=
+          "* **Caf\u00E9** - na\u00EFve r\u00E9sum\u00E9 \u2014 stra\u00DFe \u00FCber \u2764\uFE0F "
+          "\uD55C\uAD6D\uC5B4 \uC9C0\uC6D0\n\n";
     }
     if (section % 5 == 2) {
       out += "```sh\n$ make install PREFIX=/usr/local\n$ tool --help | less\n```\n\n";

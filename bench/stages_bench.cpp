@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "system/render_width.h"
 #include "layout/stream_layout.h"
 #include "list_document.h"
 #include "main/render.h"
@@ -31,6 +30,7 @@
 #include "markdown/source_lines.h"
 #include "output/writer.h"
 #include "style/style.h"
+#include "system/render_width.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
@@ -201,17 +201,16 @@ void convert_benchmark(benchmark::State& state, const std::string& text) {
 
 void register_hostile(const char* name, Hostile kind) {
   const std::string text = hostile_document(kind);
-  benchmark::RegisterBenchmark((std::string("Hostile/") + name).c_str(),
-                               [text](benchmark::State& state) { convert_benchmark(state, text); })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((std::string("Hostile/") + name).c_str(), [text](benchmark::State& state) {
+    convert_benchmark(state, text);
+  })->Unit(benchmark::kMillisecond);
   const std::size_t size = text.size();
-  benchmark::RegisterBenchmark((std::string("SameSizeList/") + name).c_str(),
-                               [size](benchmark::State& state) {
-                                 std::string list = make_list_document(size);
-                                 list.resize(size);  // the generator stops after a whole section
-                                 convert_benchmark(state, list);
-                               })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((std::string("SameSizeList/") + name).c_str(), [size](
+                                                                                  benchmark::State& state) {
+    std::string list = make_list_document(size);
+    list.resize(size);  // the generator stops after a whole section
+    convert_benchmark(state, list);
+  })->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

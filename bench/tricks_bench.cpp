@@ -96,7 +96,8 @@ BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchma
 void SimplifyLines(benchmark::State& state) {
   // Link brackets back in, as a README has them before the rewrite.
   std::string text = document();
-  for (std::size_t pos = 0; (pos = text.find("**", pos)) != std::string::npos; pos += 2) text.replace(pos, 2, "[]");
+  for (std::size_t pos = 0; (pos = text.find("**", pos)) != std::string::npos; pos += 2)
+    text.replace(pos, 2, "[]");
   for (auto _ : state) {
     SimplifiedLines lines(text);
     std::string_view line;

@@ -90,7 +90,8 @@ constexpr char BLANK_STAND_IN = '\x0B';
 
 bool is_c1(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && static_cast<unsigned char>(text[pos]) == 0xC2 &&
-         static_cast<unsigned char>(text[pos + 1]) >= 0x80 && static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
+         static_cast<unsigned char>(text[pos + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
 }
 
 // The document with its terminal controls replaced; empty when it has none.
@@ -112,7 +113,6 @@ std::string with_stand_ins(std::string_view text, bool utf8) {
   return replaced ? out : std::string();
 }
 
-
 // Checks the library's two calls on `readme` against `expected`, the output for its
 // simplified copy.
 void check_library(std::string_view readme, std::size_t width, bool utf8, const std::string& expected) {
@@ -125,7 +125,8 @@ void check_library(std::string_view readme, std::size_t width, bool utf8, const 
     sunk.append(bytes);
     return true;
   };
-  const velmark::RenderError sink_error = velmark::render_to_sink(readme, options, velmark::make_sink(append));
+  const velmark::RenderError sink_error =
+      velmark::render_to_sink(readme, options, velmark::make_sink(append));
   check(!empty_piece, "the sink was handed an empty piece");
   if (!utf8) {
     check(rendered.error == velmark::RenderError::InvalidUtf8 && rendered.text.empty(),

@@ -27,7 +27,8 @@ std::string without_sgr(std::string_view text) {
     check(end < text.size() && text[end] == '[', "ESC not followed by [");
     ++end;
     while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
-    check(end < text.size() && text[end] == 'm' && end > esc + 2, "ESC does not open a well-formed SGR sequence");
+    check(end < text.size() && text[end] == 'm' && end > esc + 2,
+          "ESC does not open a well-formed SGR sequence");
     pos = end + 1;
   }
   return out;

@@ -23,7 +23,6 @@ std::size_t render_width_of(std::uint8_t first, std::uint8_t second) {
   return ((static_cast<std::size_t>(first & 0x7F) << 8) | second) % 301;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view readme(reinterpret_cast<const char*>(data) + 2, size - 2);
   // The library takes UTF-8 text only, as the program reads it.
   if (!velmark::is_well_formed_utf8(readme)) return 0;
-  const velmark::RenderedText rendered =
-      velmark::render_to_string(readme, {.width = static_cast<std::uint16_t>(width), .simplify_readme = true});
+  const velmark::RenderedText rendered = velmark::render_to_string(
+      readme, {.width = static_cast<std::uint16_t>(width), .simplify_readme = true});
   if (!rendered.ok() || rendered.text != velmark_previous::previous_render(readme, width)) {
     std::fprintf(stderr, "the conversion differs from the previous build's at width %zu\n", width);
     std::abort();

@@ -83,7 +83,8 @@ struct Sink {
 // Renders `markdown` into `sink`. The sink holds the whole output once the call
 // returns None. On InvalidUtf8 it has received nothing; on any other error it may
 // have received the beginning of the output, which is then to be dropped.
-VELMARK_API RenderError render_to_sink(std::string_view markdown, const RenderOptions& options, Sink sink) noexcept;
+VELMARK_API RenderError render_to_sink(std::string_view markdown, const RenderOptions& options,
+                                       Sink sink) noexcept;
 
 // A Sink over any callable taking std::string_view and returning bool; the callable
 // must outlive the render. Declare it noexcept, or make sure it cannot throw.

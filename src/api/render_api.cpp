@@ -1,7 +1,5 @@
 // The public calls: each one checks its input, runs the internal stages and turns
 // every failure into a RenderError, so that no exception reaches the caller.
-#include "velmark/velmark.h"
-
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +9,7 @@
 #include "layout/display_width.h"
 #include "markdown/simplify.h"
 #include "text/utf8.h"
+#include "velmark/velmark.h"
 
 namespace velmark {
 

@@ -14,7 +14,8 @@ RenderError render_document(std::string_view text, std::size_t render_width, boo
   // The text is well-formed UTF-8, and simplification removes whole characters
   // (from an ASCII "<" to a ">") and puts in asterisks and blanks, so a README
   // whose lines hold no terminal control or tab gives lines without them.
-  const TextControls controls = lines_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
+  const TextControls controls =
+      lines_hold_terminal_controls(text) ? TextControls::Possible : TextControls::None;
   LineWriter writer(style_set, render_width, sink, controls, max_added_columns);
   if (simplify) {
     SimplifiedLines lines(text);

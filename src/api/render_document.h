@@ -18,11 +18,10 @@ namespace velmark {
 inline constexpr std::size_t FILL_LIMIT_COLUMNS = std::size_t{256} << 20;
 
 // Renders `text`, which must be well-formed UTF-8, at `render_width` into `sink`:
-// every laid-out line followed by one line feed. When the added columns pass `max_added_columns`, nothing more is
-// written and the result is FileTooLarge; the bytes already written are then to be
-// dropped. SinkStopped when the sink set `stopped`: no more lines are laid out then.
+// every laid-out line followed by one line feed. When the added columns pass `max_added_columns`, nothing
+// more is written and the result is FileTooLarge; the bytes already written are then to be dropped.
+// SinkStopped when the sink set `stopped`: no more lines are laid out then.
 [[nodiscard]] RenderError render_document(std::string_view text, std::size_t render_width, bool simplify,
-                                          ByteSink& sink,
-                                          std::size_t max_added_columns = FILL_LIMIT_COLUMNS);
+                                          ByteSink& sink, std::size_t max_added_columns = FILL_LIMIT_COLUMNS);
 
 }  // namespace velmark

@@ -1,6 +1,6 @@
 // Terminal columns of text, by the Unicode 15.1 character data: a tab 4 (it is
-// written as four spaces), other control characters 0, printable ASCII 1, nonspacing and enclosing marks and format characters 0
-// (except U+00AD), Hangul medial vowels and final consonants 0, wide and fullwidth
+// written as four spaces), other control characters 0, printable ASCII 1, nonspacing and enclosing marks and
+// format characters 0 (except U+00AD), Hangul medial vowels and final consonants 0, wide and fullwidth
 // characters 2, everything else 1. Every width in layout and writing uses this.
 #pragma once
 

@@ -82,7 +82,9 @@ std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen, std::
 LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments, std::span<const std::size_t> widths,
                                bool first, bool last) {
   alignments.resize(widths.size(), ColumnAlignment::Unspecified);
-  const RulePosition position = first ? RulePosition::Top : last ? RulePosition::Bottom : RulePosition::Middle;
+  const RulePosition position = first  ? RulePosition::Top
+                                : last ? RulePosition::Bottom
+                                       : RulePosition::Middle;
   return {position, std::vector<std::size_t>(widths.begin(), widths.end()), std::move(alignments)};
 }
 

@@ -58,8 +58,8 @@ constexpr std::size_t max_table_columns(std::size_t render_width) {
 // from `seen`, the statistics of the first columns (a column a rule alone makes has
 // no cells and no statistics); otherwise the table keeps as many columns of
 // MIN_COLUMN_WIDTH as fit, and `seen` is not read.
-[[nodiscard]] std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen, std::size_t column_count,
-                                                      std::size_t render_width);
+[[nodiscard]] std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen,
+                                                      std::size_t column_count, std::size_t render_width);
 
 // A separator line of a table whose columns are decided: its alignments cut or
 // padded (with Unspecified) to one per column, the columns' widths, and Top or

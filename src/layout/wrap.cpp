@@ -84,7 +84,8 @@ void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& e
         // One blank and then visible ASCII, the usual gap between words, make two
         // tokens of one column each whatever the maximum: the same as the general
         // step gives, without measuring either character.
-        if (span.code || text.size() - pos < 2 || text[pos] != ' ' || !is_visible_ascii(text[pos + 1], false)) {
+        if (span.code || text.size() - pos < 2 || text[pos] != ' ' ||
+            !is_visible_ascii(text[pos + 1], false)) {
           break;
         }
         emit(std::as_const(token));
@@ -179,20 +180,21 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
   };
   // Inlined: it runs once per word and per blank, and as a call it cost as much
   // again in saved registers as its own work.
-  for_each_token(line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
-    const Span& span = line.spans[token.span];
-    if (piece.visible_width + token.width <= width) {
-      append(span, token);
-    } else if (!token.blank) {
-      // The token that overflows opens the next piece whatever its width; a blank
-      // one that overflows is the break itself and is dropped.
-      sink.take(piece);
-      piece.spans.clear();
-      piece.kind = follow_kind;
-      piece.visible_width = follow;
-      append(span, token);
-    }
-  });
+  for_each_token(
+      line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
+        const Span& span = line.spans[token.span];
+        if (piece.visible_width + token.width <= width) {
+          append(span, token);
+        } else if (!token.blank) {
+          // The token that overflows opens the next piece whatever its width; a blank
+          // one that overflows is the break itself and is dropped.
+          sink.take(piece);
+          piece.spans.clear();
+          piece.kind = follow_kind;
+          piece.visible_width = follow;
+          append(span, token);
+        }
+      });
   sink.take(piece);
 }
 

@@ -156,7 +156,8 @@ int run_batch(int argc, char** argv) {
 
     // No more conversions at once than the descriptor limit leaves room for.
     std::size_t workers = available_cpus();
-    if (const auto fitting = conversions_the_descriptors_allow(); fitting && *fitting < workers) workers = *fitting;
+    if (const auto fitting = conversions_the_descriptors_allow(); fitting && *fitting < workers)
+      workers = *fitting;
     pool = ThreadPool::start(workers);
     // Before the output directory exists, so that a mistyped input creates nothing.
     if (const Status readable = check_walk_root(args.input_dir); !readable.ok()) {

@@ -8,9 +8,10 @@
 // they all get what they need.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstddef>
 #include <optional>
-#include <sys/resource.h>
 
 namespace velmark {
 

@@ -1,5 +1,5 @@
-#include "system/render_width.h"
 #include "main/batch.h"
+#include "system/render_width.h"
 #include "system/start_up.h"
 
 int main(int argc, char** argv) {

@@ -39,7 +39,8 @@ Status status_of(RenderError error) {
 }
 
 Status render_at(std::string_view text, std::uint16_t width, Simplification simplification, ByteSink& sink) {
-  const RenderOptions options{.width = width, .simplify_readme = simplification == Simplification::TagsAndBrackets};
+  const RenderOptions options{.width = width,
+                              .simplify_readme = simplification == Simplification::TagsAndBrackets};
   return status_of(render_to_sink(text, options, to_library_sink(sink)));
 }
 

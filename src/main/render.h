@@ -28,7 +28,8 @@ enum class Simplification { None, TagsAndBrackets };
 // fallback instead of the terminal's, so the document fails with that error rather
 // than come out different. Memory running out throws std::bad_alloc, as it does
 // everywhere else in a conversion.
-[[nodiscard]] Status render_for_terminal(std::string_view text, Simplification simplification, ByteSink& sink);
+[[nodiscard]] Status render_for_terminal(std::string_view text, Simplification simplification,
+                                         ByteSink& sink);
 
 // Simplified Markdown text laid out at the current terminal width, as one string.
 // For documents within the limit; never fails.

@@ -66,7 +66,9 @@ struct Visitors {
 // Whether a failed open of a directory to be listed deserves a report: not when it
 // is gone (nothing in it is missed) or is no longer a directory (a link or a file
 // has taken its place, and neither is walked into).
-bool worth_reporting(int open_error) { return open_error != ENOENT && open_error != ENOTDIR && open_error != ELOOP; }
+bool worth_reporting(int open_error) {
+  return open_error != ENOENT && open_error != ENOTDIR && open_error != ELOOP;
+}
 
 // Lists the directory open on `fd` (taking it over), whose entries are at `depth`.
 void list_directory(int fd, const std::filesystem::path& dir_path, int depth, const Visitors& visitors) {
@@ -123,7 +125,9 @@ void list_directory(int fd, const std::filesystem::path& dir_path, int depth, co
 }
 
 // Opening follows a link at the root; O_DIRECTORY leaves links to anything else alone.
-int open_root(const std::filesystem::path& root) { return ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int open_root(const std::filesystem::path& root) {
+  return ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 
 }  // namespace
 

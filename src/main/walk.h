@@ -41,7 +41,8 @@ using UnlistableVisitor = std::function<void(const std::filesystem::path&, const
 // `unlistable` for every directory to be listed that cannot be (a directory that
 // vanished or was replaced by something else meanwhile is not one). A missing
 // root yields nothing.
-void walk(const std::filesystem::path& root, const WalkVisitor& visit, const UnlistableVisitor& unlistable = {});
+void walk(const std::filesystem::path& root, const WalkVisitor& visit,
+          const UnlistableVisitor& unlistable = {});
 
 // The root the walk that found `entry` started from: its path without its last
 // `depth` components.

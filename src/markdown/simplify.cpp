@@ -12,10 +12,14 @@ namespace {
 
 // The position of the first "[" or "]" at or after `pos`, or text.size(). Nearly
 // all of a README holds neither.
-std::size_t find_bracket(std::string_view text, std::size_t pos) { return bytes::find_first_of<'[', ']'>(text, pos); }
+std::size_t find_bracket(std::string_view text, std::size_t pos) {
+  return bytes::find_first_of<'[', ']'>(text, pos);
+}
 
 // Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
-bool needs_simplifying(std::string_view line) { return bytes::find_first_of<'<', '[', ']'>(line, 0) != line.size(); }
+bool needs_simplifying(std::string_view line) {
+  return bytes::find_first_of<'<', '[', ']'>(line, 0) != line.size();
+}
 
 // Writes `text` with its brackets rewritten at `to`, which has room for
 // simplified_room(text.size()) bytes, and gives the end of what it wrote. Each
@@ -81,7 +85,8 @@ bool SimplifiedLines::next(std::string_view& line) {
       line_ = std::make_unique_for_overwrite<char[]>(room);
       line_room_ = room;
     }
-    line = std::string_view(line_.get(), static_cast<std::size_t>(write_simplified_line(line_.get(), line) - line_.get()));
+    line = std::string_view(line_.get(),
+                            static_cast<std::size_t>(write_simplified_line(line_.get(), line) - line_.get()));
     // A last line without a line feed that simplifies to nothing leaves the
     // simplified text ending in the line feed before it: there is no line.
     if (line.empty() && !cut.ended_by_line_feed) return false;

@@ -16,11 +16,14 @@ bool is_c1_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0x9
 }  // namespace
 
 std::size_t find_terminal_control(std::string_view text) {
-  const auto candidate = [&](std::size_t at) { return may_begin_terminal_control(static_cast<unsigned char>(text[at])); };
+  const auto candidate = [&](std::size_t at) {
+    return may_begin_terminal_control(static_cast<unsigned char>(text[at]));
+  };
   std::size_t pos = 0;
   for (; text.size() - pos >= bytes::BLOCK_SIZE; pos += bytes::BLOCK_SIZE) {
     const char* block = text.data() + pos;
-    if (const unsigned mask = bytes::block_below<0x20>(block) | bytes::block_matches<0x7F, 0xC2>(block); mask != 0) {
+    if (const unsigned mask = bytes::block_below<0x20>(block) | bytes::block_matches<0x7F, 0xC2>(block);
+        mask != 0) {
       return pos + static_cast<std::size_t>(std::countr_zero(mask));
     }
   }

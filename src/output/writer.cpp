@@ -52,8 +52,8 @@ void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view 
 
 }  // namespace
 
-LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink, TextControls controls,
-                       std::size_t max_added_columns)
+LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
+                       TextControls controls, std::size_t max_added_columns)
     : style_set_(style_set),
       render_width_(render_width),
       sink_(sink),
@@ -68,7 +68,8 @@ bool LineWriter::take(const LaidOutLine& line) {
     // The most common line: its fills are found once, to count and to write.
     const LineStyle& style = line_style(style_set_, text_line->kind);
     const Fills fills = span_line_fills(style, *text_line, render_width_);
-    if (!admit(fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(text_line->kind))) return false;
+    if (!admit(fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(text_line->kind)))
+      return false;
     span_line(*text_line, style, fills);
     out_.put('\n');
     return true;

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "system/temp_files.h"
@@ -123,8 +123,8 @@ void report_fatal(std::string_view context, std::string_view detail, const Sourc
   // SIGPIPE would then kill the process and every conversion still running with it.
   std::signal(SIGPIPE, SIG_IGN);
   ReportWriter report;
-  report << "thread '" << current_thread_name << "' failed at " << where.file_name() << ":" << where.line() << ":"
-         << where.column() << ":\n";
+  report << "thread '" << current_thread_name << "' failed at " << where.file_name() << ":" << where.line()
+         << ":" << where.column() << ":\n";
   report << context;
   if (!detail.empty()) report << ": " << detail;
   report << "\n";
@@ -163,7 +163,8 @@ void report_fatal(std::string_view context, std::string_view detail, const Sourc
   report.flush();
 }
 
-void report_fatal(std::string_view message, const SourceLocation& where, std::optional<ReportSubject> subject) {
+void report_fatal(std::string_view message, const SourceLocation& where,
+                  std::optional<ReportSubject> subject) {
   report_fatal(message, {}, where, subject);
 }
 

@@ -33,7 +33,9 @@ int make_directory(const std::string& path) {
 
 Error not_regular_error() { return custom_error("InvalidInput", "not a regular file"); }
 
-Error outside_error() { return custom_error("InvalidInput", "the README points outside the input directory"); }
+Error outside_error() {
+  return custom_error("InvalidInput", "the README points outside the input directory");
+}
 
 // Whether the resolved path `real` lies below the resolved directory `dir`.
 bool lies_within(std::string_view real, std::string_view dir) {

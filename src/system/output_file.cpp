@@ -137,17 +137,18 @@ Result<OutputFile> OutputFile::open(const std::string& path, OutputStaging stagi
 
   int fd = -1;
   std::string temp_path;
-  auto pending = create_temp_name(directory_prefix(path), temp_stem(path), temp_path, [&](const std::string& name) {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return errno;
-    const int locked = lock_as_writer(fd, name);
-    if (locked != 0) {
-      // Swept before the lock was taken (EEXIST): the name is no longer this file's.
-      if (locked != EEXIST) ::unlink(name.c_str());
-      ::close(std::exchange(fd, -1));
-    }
-    return locked;
-  });
+  auto pending =
+      create_temp_name(directory_prefix(path), temp_stem(path), temp_path, [&](const std::string& name) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) return errno;
+        const int locked = lock_as_writer(fd, name);
+        if (locked != 0) {
+          // Swept before the lock was taken (EEXIST): the name is no longer this file's.
+          if (locked != EEXIST) ::unlink(name.c_str());
+          ::close(std::exchange(fd, -1));
+        }
+        return locked;
+      });
   if (!pending.ok()) {
     if (fd >= 0) ::close(fd);
     return pending.error();
@@ -155,8 +156,8 @@ Result<OutputFile> OutputFile::open(const std::string& path, OutputStaging stagi
   return OutputFile(path, mode, fd, std::move(pending.value()), std::move(temp_path));
 }
 
-OutputFile::OutputFile(std::string path, mode_t creation_mode, int fd, std::unique_ptr<PendingTempFile> pending,
-                       std::string temp_path)
+OutputFile::OutputFile(std::string path, mode_t creation_mode, int fd,
+                       std::unique_ptr<PendingTempFile> pending, std::string temp_path)
     : path_(std::move(path)),
       creation_mode_(creation_mode),
       fd_(fd),
@@ -267,7 +268,8 @@ Status OutputFile::commit(RunFiles* run_files, std::string_view readme) {
 
   const std::string staged_link = proc_fd_path(fd_);
   const auto link_as = [&](const std::string& name) {
-    return ::linkat(AT_FDCWD, staged_link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, staged_link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                   : errno;
   };
   if (!replaces) {
     const int error = link_as(path_);

@@ -242,8 +242,8 @@ Started start_tput(const std::string& capability, int output, int errors, GroupS
   if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
   if (error == 0) {
-    error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                                        POSIX_SPAWN_SETSIGMASK);
+    error = ::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
   if (error == 0) error = ::posix_spawnattr_setpgroup(&attributes, 0);
   if (error == 0) error = ::posix_spawnattr_setsigdefault(&attributes, &defaults);

@@ -22,11 +22,7 @@ TEST(FencedCode, KeptAsWrittenAndMeasuredAsWritten) {
       "[c] <i>d</i>\n"
       "    #include <stdio.h>\n";
   const std::vector<std::string> expected = {
-      "a  ",
-      "#include <stdio.h>",
-      "awk '{CMD[$2]++}' ",
-      "c  ",
-      "#include ",
+      "a  ", "#include <stdio.h>", "awk '{CMD[$2]++}' ", "c  ", "#include ",
   };
   EXPECT_EQ(plain_lines(readme, 40, true), expected);
 }

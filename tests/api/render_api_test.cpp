@@ -1,7 +1,5 @@
 // The public calls against the program's own outputs, and their promises on bad
 // input: refused before any output, bounded, never crashing at any width.
-#include "velmark/velmark.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "e2e/fixtures.h"
+#include "velmark/velmark.h"
 
 namespace velmark {
 namespace {
@@ -58,7 +57,8 @@ TEST(RenderApi, SimplificationOptionIsTheStandaloneCall) {
   EXPECT_EQ(simplified.text, "# \n\n- **docs** (https://example.org) **a**  **b** \n<div\nx>\n");
   EXPECT_EQ(render_to_string(markdown, {.width = 30, .simplify_readme = true}).text,
             render_to_string(simplified.text, {.width = 30}).text);
-  EXPECT_NE(render_to_string(markdown, {.width = 30}).text, render_to_string(simplified.text, {.width = 30}).text);
+  EXPECT_NE(render_to_string(markdown, {.width = 30}).text,
+            render_to_string(simplified.text, {.width = 30}).text);
 }
 
 TEST(RenderApi, EmptyAndBlankTexts) {
@@ -72,12 +72,12 @@ TEST(RenderApi, EmptyAndBlankTexts) {
 TEST(RenderApi, InvalidUtf8IsRefusedBeforeAnyOutput) {
   const std::string valid_prefix(100000, 'a');
   const std::string texts[] = {
-      "\x80",                         // continuation byte alone
-      "abc\xC3",                      // sequence cut off by the end
-      "\xC0\xAF",                     // overlong "/"
-      "\xED\xA0\x80",                 // surrogate
-      "\xF4\x90\x80\x80",             // past U+10FFFF
-      "<b>\xFF</b>\n",                // inside a tag the simplification would remove
+      "\x80",                            // continuation byte alone
+      "abc\xC3",                         // sequence cut off by the end
+      "\xC0\xAF",                        // overlong "/"
+      "\xED\xA0\x80",                    // surrogate
+      "\xF4\x90\x80\x80",                // past U+10FFFF
+      "<b>\xFF</b>\n",                   // inside a tag the simplification would remove
       "# ok\n" + valid_prefix + "\xFE",  // far from the start
   };
   for (const std::string& text : texts) {
@@ -128,7 +128,8 @@ std::vector<std::string> hostile_texts() {
   return {
       bytes + "\n" + bytes,
       std::string("a\0b\n\0\n", 6),
-      "\x1b[31mred\x1b[0m \xC2\x9B" "31m\n",
+      "\x1b[31mred\x1b[0m \xC2\x9B"
+      "31m\n",
       "|a|b|\n|:-|-:|\n|" + std::string(300, 'x') + "|\xE6\x97\xA5\xE6\x9C\xAC|\n| |\n||||||\n",
       "```\n\tcode \xE2\x80\x8B\n" + std::string(200, '=') + "\n",
       "# h\n## \n######### deep\n> > q\n    - - - x\n---\n***\n",
@@ -144,7 +145,8 @@ TEST(RenderApi, AnyTextAtAnyWidthRendersOrFailsCleanly) {
   widths.push_back(65535);
   for (const std::string& text : hostile_texts()) {
     for (const unsigned width : widths) {
-      const RenderOptions options{.width = static_cast<std::uint16_t>(width), .simplify_readme = width % 2 == 0};
+      const RenderOptions options{.width = static_cast<std::uint16_t>(width),
+                                  .simplify_readme = width % 2 == 0};
       const RenderedText rendered = render_to_string(text, options);
       ASSERT_TRUE(rendered.ok()) << "width " << width << ": " << error_message(rendered.error);
       if (width % 64 == 0) {

@@ -34,7 +34,8 @@ TEST(RenderDocument, SimplifiesALineAtATimeAsTheWholeText) {
       "|---|:--|\n|||\n| one |\n|---|---|---|---|---|---|\n",
       "|\n|\n",
       "    wide code line ab cdefghij klmnop\n    z\n|t|\n    y\n",
-      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that runs long\n",
+      "* **Name** (target) - a description that wraps somewhere\n   * deep item text\n> quoted text that "
+      "runs long\n",
       "# Title <img src=x>\n[link](url) and <a>tag</a> [x] <br>\n---\n***\n",
       "a last line that simplifies to nothing\n<b>",
       "<b>",

@@ -129,7 +129,8 @@ TEST_F(BinaryCommandLine, HelpOrVersionIntoAPipeWithoutReaderFails) {
   for (const char* word : {"--help", "--version"}) {
     const ProcessRun r = run(BINARY, {word}, {}, dir_, StdoutMode::BrokenPipe);
     EXPECT_EQ(r.status, 1) << word;
-    EXPECT_NE(r.err.find("\nCould not write to standard output: Os { code: 32, kind: BrokenPipe"), std::string::npos)
+    EXPECT_NE(r.err.find("\nCould not write to standard output: Os { code: 32, kind: BrokenPipe"),
+              std::string::npos)
         << r.err;
   }
 }

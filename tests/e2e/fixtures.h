@@ -76,8 +76,8 @@ inline std::vector<FixtureCase> all_fixture_cases() {
 // A readable test name: letters, digits and underscores only.
 inline std::string case_name(const FixtureCase& fixture) {
   std::string name = fixture.name + "_w" + std::to_string(fixture.width);
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                  '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 }
 
@@ -92,10 +92,12 @@ inline std::string convert_at_width(const std::string& fixture_name, unsigned wi
   std::filesystem::create_directories(bin);
   test_terminal::write_fake_tput(bin, width, 40);
   std::filesystem::create_directories(dir.path() / "in" / "doc");
-  std::filesystem::copy_file(fixtures_dir() / fixture_name / "README.md", dir.path() / "in" / "doc" / "README.md");
+  std::filesystem::copy_file(fixtures_dir() / fixture_name / "README.md",
+                             dir.path() / "in" / "doc" / "README.md");
 
-  const VelmarkRun run = run_velmark({"in", "-o", "out"}, {.working_dir = dir.path(),
-                                                           .environment = {{"PATH", test_terminal::path_with_prefix(bin)}}});
+  const VelmarkRun run = run_velmark(
+      {"in", "-o", "out"},
+      {.working_dir = dir.path(), .environment = {{"PATH", test_terminal::path_with_prefix(bin)}}});
   if (run.status != 0 || run.timed_out || !run.err.empty() || !run.out.empty()) {
     throw std::runtime_error("velmark ended with status " + std::to_string(run.status) +
                              (run.timed_out ? " (timed out)" : "") + ", standard error:\n" + run.err);

@@ -1,11 +1,11 @@
 // Converts every README fixture with the built binary at each width it has an
 // expected-output file for, and compares the result byte for byte.
+#include "e2e/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
-
-#include "e2e/fixtures.h"
 
 namespace velmark::e2e {
 namespace {
@@ -53,7 +53,9 @@ TEST_P(FixtureOutput, MatchesExpectedFileByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureOutput, ::testing::ValuesIn(all_fixture_cases()),
-                         [](const ::testing::TestParamInfo<FixtureCase>& row) { return case_name(row.param); });
+                         [](const ::testing::TestParamInfo<FixtureCase>& row) {
+                           return case_name(row.param);
+                         });
 
 }  // namespace
 }  // namespace velmark::e2e

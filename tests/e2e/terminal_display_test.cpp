@@ -44,8 +44,8 @@ std::string describe(const ChildResult& result) {
 // its wrapped code lines are padded to the block width, wider than the screen, on
 // purpose.
 std::vector<FixtureCase> displayable_cases() {
-  static const std::set<std::string> fitting = {"headers-quotes-rules", "links-and-tags", "list-entries", "table",
-                                                "wide-characters"};
+  static const std::set<std::string> fitting = {"headers-quotes-rules", "links-and-tags", "list-entries",
+                                                "table", "wide-characters"};
   std::vector<FixtureCase> cases;
   for (const FixtureCase& fixture : all_fixture_cases()) {
     if (fitting.count(fixture.name) != 0) cases.push_back(fixture);
@@ -65,8 +65,9 @@ void show_in_tmux(const std::string& stream, unsigned columns, unsigned rows, st
   ASSERT_NE(version.exit_status, 127) << "tmux is not installed (tools/install-deps.sh installs it)";
   ASSERT_EQ(version.exit_status, 0) << describe(version);
 
-  const ChildResult started = tmux.run({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
-                                        "-c", dir.path().string(), "sh", "-c", "cat shown; exec sleep 600"});
+  const ChildResult started =
+      tmux.run({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-c",
+                dir.path().string(), "sh", "-c", "cat shown; exec sleep 600"});
   ASSERT_EQ(started.exit_status, 0) << describe(started);
   const ChildResult size = tmux.run({"display-message", "-p", "#{pane_width}x#{pane_height}"});
   ASSERT_EQ(size.output, std::to_string(columns) + "x" + std::to_string(rows) + "\n") << describe(size);
@@ -89,8 +90,8 @@ void expect_same_rows(const std::vector<std::string>& shown, const std::vector<s
   for (std::size_t i = 0; i < std::max(expected.size(), shown.size()); ++i) {
     const std::string want = i < expected.size() ? expected[i] : "<no line>";
     const std::string got = i < shown.size() ? shown[i] : "<no line>";
-    ASSERT_EQ(got, want) << fixture.name << " at width " << fixture.width << ": first difference on screen row "
-                         << i + 1;
+    ASSERT_EQ(got, want) << fixture.name << " at width " << fixture.width
+                         << ": first difference on screen row " << i + 1;
   }
 }
 
@@ -107,7 +108,8 @@ TEST_P(TerminalDisplay, ScreenShowsTheOutputTextLineForLine) {
   // Room below the text for the cursor.
   const auto rows = static_cast<unsigned>(split_lines(output).size()) + 2;
   std::vector<std::string> shown;
-  ASSERT_NO_FATAL_FAILURE(show_in_tmux(output, fixture.width, rows, expected.size() - 1, expected.back(), shown));
+  ASSERT_NO_FATAL_FAILURE(
+      show_in_tmux(output, fixture.width, rows, expected.size() - 1, expected.back(), shown));
   expect_same_rows(shown, expected, fixture);
 }
 
@@ -137,7 +139,9 @@ TEST_P(TerminalDisplay, EveryLineEndsInTheColumnTheProgramMeasured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TerminalDisplay, ::testing::ValuesIn(displayable_cases()),
-                         [](const ::testing::TestParamInfo<FixtureCase>& row) { return case_name(row.param); });
+                         [](const ::testing::TestParamInfo<FixtureCase>& row) {
+                           return case_name(row.param);
+                         });
 
 }  // namespace
 }  // namespace velmark::e2e

@@ -107,7 +107,8 @@ TEST(TableLayout, OuterRulesBecomeTopAndBottomAndRulesAreNormalised) {
 
 TEST(TableLayout, WideCellsWrapIntoContinuationRows) {
   // W = 9, two columns: interiors [3, 3]; the 7-wide cell needs three pieces.
-  const std::vector<LaidOutLine> lines = lay_out("| h | i |\n|--:|:--|\n| abcdefg | xy |\n| q | r |\nafter\n", 9);
+  const std::vector<LaidOutLine> lines =
+      lay_out("| h | i |\n|--:|:--|\n| abcdefg | xy |\n| q | r |\nafter\n", 9);
   ASSERT_EQ(lines.size(), 7U);
   EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("abc", "xy"));
   EXPECT_THAT(texts(row_at(lines, 3)), ElementsAre("def", ""));
@@ -120,7 +121,8 @@ TEST(TableLayout, WideCellsWrapIntoContinuationRows) {
 }
 
 TEST(TableLayout, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
-  const std::vector<LaidOutLine> lines = lay_out("|:--|\n| aaaa bbbb |\n|:--|\n", 8);  // one column of 8 - 2 = 6
+  const std::vector<LaidOutLine> lines =
+      lay_out("|:--|\n| aaaa bbbb |\n|:--|\n", 8);  // one column of 8 - 2 = 6
   ASSERT_EQ(lines.size(), 4U);
   EXPECT_EQ(rule_at(lines, 0).position, RulePosition::Top);
   EXPECT_THAT(texts(row_at(lines, 1)), ElementsAre("aaaa "));
@@ -130,7 +132,8 @@ TEST(TableLayout, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
 
 TEST(TableLayout, NarrowWidthKeepsAsManyMinimalColumnsAsFit) {
   // 20 < 4 * 5 + 1: (20 - 1) / 4 = 4 columns.
-  const std::vector<LaidOutLine> lines = lay_out("| a | b | c | d | e |\n|:--|:--|--:|--:|:-:|\n| 1 | 2 |\n", 20);
+  const std::vector<LaidOutLine> lines =
+      lay_out("| a | b | c | d | e |\n|:--|:--|--:|--:|:-:|\n| 1 | 2 |\n", 20);
   ASSERT_EQ(lines.size(), 3U);
   EXPECT_THAT(texts(row_at(lines, 0)), ElementsAre("a", "b", "c", "d"));
   EXPECT_EQ(rule_at(lines, 1), (LaidOutTableRule{RulePosition::Middle, {3, 3, 3, 3}, {L, L, R, R}}));

@@ -188,16 +188,17 @@ TEST_F(BatchRun, FailingConversionsAreReportedAndCostNoOtherOutput) {
 
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 4u) << result.err;
-  EXPECT_THAT(readmes_and_messages(reports),
-              ElementsAre("README: in/README.md\n  " + UNEXPECTED +
-                              "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n",
-                          "README: in/bad/README.md\n  " + UNEXPECTED +
-                              "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }\n",
-                          "README: in/fifo/README.md\n  " + UNEXPECTED +
-                              "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
-                          "README: in/zero/README.md\n  " + UNEXPECTED +
-                              "Error { kind: InvalidInput, message: \"the README points outside the input "
-                              "directory\" }\n"));
+  EXPECT_THAT(
+      readmes_and_messages(reports),
+      ElementsAre("README: in/README.md\n  " + UNEXPECTED +
+                      "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n",
+                  "README: in/bad/README.md\n  " + UNEXPECTED +
+                      "Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }\n",
+                  "README: in/fifo/README.md\n  " + UNEXPECTED +
+                      "Error { kind: InvalidInput, message: \"not a regular file\" }\n",
+                  "README: in/zero/README.md\n  " + UNEXPECTED +
+                      "Error { kind: InvalidInput, message: \"the README points outside the input "
+                      "directory\" }\n"));
   // Only the first report of the process carries the note line.
   EXPECT_THAT(reports.front(), HasSubstr(NOTE_LINE));
   EXPECT_EQ(count_of(result.err, NOTE_LINE), 1u);
@@ -223,7 +224,8 @@ TEST_F(BatchRun, BacktraceVariableAddsABacktraceToEveryReport) {
   const auto reports = worker_reports(result.err);
   ASSERT_EQ(reports.size(), 2u) << result.err;
   // The README line comes before the backtrace, right after the message.
-  for (const auto& report : reports) EXPECT_THAT(report, ContainsRegex("\nREADME: in/[ab]/README\\.md\nstack backtrace:\n"));
+  for (const auto& report : reports)
+    EXPECT_THAT(report, ContainsRegex("\nREADME: in/[ab]/README\\.md\nstack backtrace:\n"));
   EXPECT_THAT(result.err, Not(HasSubstr("note:")));
 
   const VelmarkRun off = run({"in"}, {.environment = {{"VELMARK_BACKTRACE", "0"}}});
@@ -260,9 +262,9 @@ TEST_F(BatchRun, OutputNamesComeFromTheDirectoryEachReadmeIsIn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.working_dir + " " + c.input);
     const fs::path out = at("out" + std::to_string(run_number++));
-    const VelmarkRun result = run_velmark(
-        {c.input, "-o", out.string()},
-        {.working_dir = at(c.working_dir), .environment = {{"VELMARK_BACKTRACE", std::nullopt}}});
+    const VelmarkRun result =
+        run_velmark({c.input, "-o", out.string()},
+                    {.working_dir = at(c.working_dir), .environment = {{"VELMARK_BACKTRACE", std::nullopt}}});
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.err, IsEmpty());
     EXPECT_EQ(list_names(out), c.names);
@@ -272,7 +274,8 @@ TEST_F(BatchRun, OutputNamesComeFromTheDirectoryEachReadmeIsIn) {
 }
 
 TEST_F(BatchRun, NoOutputIsNamedReadme) {
-  write_tree(dir.path(), {{"in/README.md/README.md", "x\n"}, {"in/awesomeREADME.md/README.md", "y\n"},
+  write_tree(dir.path(), {{"in/README.md/README.md", "x\n"},
+                          {"in/awesomeREADME.md/README.md", "y\n"},
                           {"in/fine/README.md", "z\n"}});
   const VelmarkRun result = run({"in"});
   EXPECT_EQ(result.status, 1);
@@ -284,7 +287,8 @@ TEST_F(BatchRun, NoOutputIsNamedReadme) {
     lines.push_back(readme_of(report));
   }
   std::sort(lines.begin(), lines.end());
-  EXPECT_THAT(lines, ElementsAre("README: in/README.md/README.md\n", "README: in/awesomeREADME.md/README.md\n"));
+  EXPECT_THAT(lines,
+              ElementsAre("README: in/README.md/README.md\n", "README: in/awesomeREADME.md/README.md\n"));
   // The directory «in/README.md» is selected too, named after «in», and fails at the read.
   const auto failed = worker_reports(result.err);
   ASSERT_EQ(failed.size(), 1u) << result.err;
@@ -327,10 +331,13 @@ TEST_F(BatchRun, ExistingOutputIsReplacedWhole) {
 }
 
 TEST_F(BatchRun, FirstReadmeInWalkOrderClaimsAnOutputName) {
-  write_tree(dir.path(), {{"in/awesome-x/README.md", "one\n"}, {"in/x/README.md", "two\n"}, {"in/-x-/README.md", "three\n"}});
+  write_tree(
+      dir.path(),
+      {{"in/awesome-x/README.md", "one\n"}, {"in/x/README.md", "two\n"}, {"in/-x-/README.md", "three\n"}});
   // The walk lists in the directory's own order, which this listing shares.
   std::vector<std::string> order;
-  for (const auto& entry : fs::directory_iterator(at("in"))) order.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(at("in")))
+    order.push_back(entry.path().filename().string());
   ASSERT_EQ(order.size(), 3u);
   // The claimant fails, and still keeps the name from the other two.
   write_text_file(at("in/" + order[0] + "/README.md"), "\xff\n");

@@ -40,7 +40,8 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 #endif
 
 #ifdef VELMARK_SANITIZED
-#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "the sanitizer's runtime owns operator new, which this test replaces"
+#define SKIP_UNDER_SANITIZERS() \
+  GTEST_SKIP() << "the sanitizer's runtime owns operator new, which this test replaces"
 #else
 #define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
 #endif
@@ -68,10 +69,11 @@ TEST(OutOfMemory, ReportsAreWrittenWithoutAllocating) {
   });
   const std::string heading = "thread 'main' failed at tests/main/out_of_memory_test\\.cpp:[0-9]+:[0-9]+:\n";
   const std::string readme = "README: in/x{5000}\\\\x1b/README\\.md\n";
-  EXPECT_THAT(err, MatchesRegex(heading + "unexpected error result: Error \\{ kind: OutOfMemory, message: "
-                                          "\"memory allocation failed\" \\}\n" +
-                                readme + "(note: .*\n)?" + heading + "Error writing file!: Os \\{ code: 28 \\}\n" +
-                                readme));
+  EXPECT_THAT(err, MatchesRegex(heading +
+                                "unexpected error result: Error \\{ kind: OutOfMemory, message: "
+                                "\"memory allocation failed\" \\}\n" +
+                                readme + "(note: .*\n)?" + heading +
+                                "Error writing file!: Os \\{ code: 28 \\}\n" + readme));
 
   // With backtraces on, the backtrace is written without allocating too.
   ::setenv("VELMARK_BACKTRACE", "1", 1);
@@ -105,9 +107,10 @@ TEST(OutOfMemory, TaskThatRunsOutEndsAloneWithItsReport) {
     EXPECT_EQ(pool->submit([] { std::string text(100, 'x'); }).get(), TaskOutcome::Succeeded);
     pool->shut_down();
   });
-  EXPECT_THAT(err, MatchesRegex("thread 'velmark-worker' failed at src/main/thread_pool\\.cpp:[0-9]+:[0-9]+:\n"
-                                "unexpected error result: Error \\{ kind: OutOfMemory, message: \"memory "
-                                "allocation failed\" \\}\n(note: .*\n)?"));
+  EXPECT_THAT(err,
+              MatchesRegex("thread 'velmark-worker' failed at src/main/thread_pool\\.cpp:[0-9]+:[0-9]+:\n"
+                           "unexpected error result: Error \\{ kind: OutOfMemory, message: \"memory "
+                           "allocation failed\" \\}\n(note: .*\n)?"));
 }
 
 TEST(OutOfMemory, OnTheMainThreadEndsTheRunWithStatus101) {

@@ -48,7 +48,8 @@ TEST(RenderLimit, DocumentsThatWouldAddTooManyColumnsFailTheirTasksOnly) {
   EXPECT_EQ(run.status, 1);
   const std::string report = "unexpected error result: Error { kind: FileTooLarge, message: \"";
   std::size_t reports = 0;
-  for (std::size_t at = run.err.find(report); at != std::string::npos; at = run.err.find(report, at + 1)) ++reports;
+  for (std::size_t at = run.err.find(report); at != std::string::npos; at = run.err.find(report, at + 1))
+    ++reports;
   EXPECT_EQ(reports, 3U) << run.err;
   EXPECT_THAT(list_names(dir.path() / "out"), ElementsAre("normal"));
   EXPECT_EQ(read_text_file(dir.path() / "out" / "normal"), expected_output(normal, options));

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "system/render_width.h"
 #include "support/terminal.h"
 #include "support/written_text.h"
+#include "system/render_width.h"
 
 namespace velmark {
 namespace {

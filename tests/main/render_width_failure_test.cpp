@@ -12,8 +12,8 @@
 namespace velmark {
 namespace {
 
-using ::testing::StartsWith;
 using test_terminal::TempDir;
+using ::testing::StartsWith;
 
 TEST(RenderWidthFailure, LackOfDescriptorsFailsTheDocument) {
   TempDir dir;

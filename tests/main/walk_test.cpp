@@ -80,7 +80,8 @@ TEST(Walk, FollowsOnlyARootLink) {
 }
 
 TEST(Walk, PassesOnDirectoriesThatCannotBeListed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser (ctest runs this test again as user nobody)";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind the superuser (ctest runs this test again as user nobody)";
   TempDir dir;
   write_tree(dir.path(), {{"root/locked/README.md", ""}, {"root/open/README.md", ""}});
   ::chmod((dir.path() / "root/locked").c_str(), 0);
@@ -95,7 +96,9 @@ TEST(Walk, PassesOnDirectoriesThatCannotBeListed) {
   ::chmod((dir.path() / "root/locked").c_str(), 0755);
   EXPECT_THAT(described(entries, dir.path()),
               UnorderedElementsAre("0 root", "1 root/locked", "1 root/open", "2 root/open/README.md"));
-  EXPECT_THAT(unlistable, ElementsAre("root/locked Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"));
+  EXPECT_THAT(
+      unlistable,
+      ElementsAre("root/locked Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"));
   ASSERT_FALSE(root_check.ok());
   EXPECT_EQ(root_check.error().debug, os_error(EACCES).debug);
 }

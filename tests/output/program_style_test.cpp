@@ -14,7 +14,9 @@ namespace {
 
 using testing::esc;
 
-std::string written(std::string_view markdown) { return testing::written_at(std::string(markdown) + "\n", 20); }
+std::string written(std::string_view markdown) {
+  return testing::written_at(std::string(markdown) + "\n", 20);
+}
 
 TEST(ProgramStyleSet, EachStyleWritesItsOwnSequences) {
   const struct {

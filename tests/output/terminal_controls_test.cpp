@@ -23,7 +23,9 @@ TEST(AppendWithoutTerminalControls, DropsControlsWritesTabsAsSpacesKeepsEverythi
   const Case cases[] = {
       {"", ""},
       {"plain text", "plain text"},
-      {"tab\tcr\rbel\x07nul\0bs\bso\x0esi\x0f" "del\x7f."sv, "tab    crbelnulbssosidel."},
+      {"tab\tcr\rbel\x07nul\0bs\bso\x0esi\x0f"
+       "del\x7f."sv,
+       "tab    crbelnulbssosidel."},
       {"rm -rf ~/ #\recho hello", "rm -rf ~/ #echo hello"},
       {"\x01\x02\x03\x04\x05\x06\x0b\x0c\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f", ""},
       {" ~\x80", " ~\x80"},  // the neighbours of the dropped bytes stay
@@ -32,7 +34,7 @@ TEST(AppendWithoutTerminalControls, DropsControlsWritesTabsAsSpacesKeepsEverythi
       {"a\x1b", "a"},
       {"\xc2\x80\xc2\x9b"
        "31m\xc2\x9d",
-       "31m"},                                                   // U+0080, CSI, OSC
+       "31m"},                                               // U+0080, CSI, OSC
       {"\xc2\xa0\xc2\xa9\xc2\x7f", "\xc2\xa0\xc2\xa9\xc2"},  // NBSP, ©, stray lead byte, DEL
       {"end\xc2", "end\xc2"},
       {"\xc2\xc2\x9b", "\xc2"},
@@ -91,17 +93,9 @@ TEST(LinesHoldTerminalControls, CountsWhatLinesWouldHold) {
     std::string_view text;
     bool holds;
   } cases[] = {
-      {"", false},
-      {"a\nb\n\n", false},
-      {"a\r\nb\r\n", false},
-      {"\xc2\xa0 \xc2\xa9\n", false},
-      {"a\tb", true},
-      {"a\r", true},
-      {"a\r\r\n", true},
-      {"\x1b[1m", true},
-      {"\xc2\x9b", true},
-      {"\x7f", true},
-      {"a\0b"sv, true},
+      {"", false},        {"a\nb\n\n", false}, {"a\r\nb\r\n", false}, {"\xc2\xa0 \xc2\xa9\n", false},
+      {"a\tb", true},     {"a\r", true},       {"a\r\r\n", true},     {"\x1b[1m", true},
+      {"\xc2\x9b", true}, {"\x7f", true},      {"a\0b"sv, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lines_hold_terminal_controls(c.text), c.holds) << c.text;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,9 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/terminal.h"
 #include "support/velmark_run.h"
@@ -55,7 +54,8 @@ inline std::optional<std::pair<std::string, std::string>> report_heading(const s
   const std::string location = line.substr(quote + middle.size(), line.size() - 1 - quote - middle.size());
   // src/main/<file>:<line>:<column>
   const std::size_t column = location.rfind(':');
-  const std::size_t row = column == std::string::npos || column == 0 ? std::string::npos : location.rfind(':', column - 1);
+  const std::size_t row =
+      column == std::string::npos || column == 0 ? std::string::npos : location.rfind(':', column - 1);
   const auto digits = [](const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
   };
@@ -85,7 +85,8 @@ inline ParsedReports parse_reports(const std::string& err) {
       parsed.reports.push_back({heading->first, heading->second, lines[i + 1], {}});
       ++i;
       const auto is_subject = [&](std::size_t at) {
-        return at < lines.size() && (lines[at].rfind("README: ", 0) == 0 || lines[at].rfind("Path: ", 0) == 0);
+        return at < lines.size() &&
+               (lines[at].rfind("README: ", 0) == 0 || lines[at].rfind("Path: ", 0) == 0);
       };
       if (is_subject(i + 1)) parsed.reports.back().subject = lines[++i];
     } else if (lines[i].rfind("note: ", 0) == 0) {
@@ -123,7 +124,8 @@ class FaultTree {
   VelmarkRunOptions options() const {
     VelmarkRunOptions options;
     options.working_dir = root();
-    options.environment = {{"PATH", test_terminal::path_with_prefix(tools())}, {"VELMARK_BACKTRACE", std::nullopt}};
+    options.environment = {{"PATH", test_terminal::path_with_prefix(tools())},
+                           {"VELMARK_BACKTRACE", std::nullopt}};
     return options;
   }
 
@@ -171,14 +173,15 @@ inline std::map<std::string, std::string> add_sample_lists(const FaultTree& tree
 inline void expect_good_outputs(const FaultTree& tree, std::vector<std::string> names = {"alpha", "beta"}) {
   EXPECT_EQ(list_names(tree.output()), names);
   EXPECT_EQ(read_text_file(tree.output() / "alpha"), tree.expected(sample_readme("Alpha")));
-  EXPECT_EQ(read_text_file(tree.output() / "beta"), tree.expected(sample_readme("Beta") + "Closing words.\n"));
+  EXPECT_EQ(read_text_file(tree.output() / "beta"),
+            tree.expected(sample_readme("Beta") + "Closing words.\n"));
 }
 
 // Standard error holds exactly one report, from a worker, whose message starts with
 // `message_start`, and the note line of the first report. The report names the
 // README of in/<readme_dir>.
 inline Report expect_one_worker_report(const VelmarkRun& run, const std::string& message_start,
-                                const std::string& readme_dir) {
+                                       const std::string& readme_dir) {
   const ParsedReports parsed = parse_reports(run.err);
   EXPECT_EQ(parsed.stray, "") << run.err;
   EXPECT_EQ(parsed.note_lines, 1u) << run.err;
@@ -222,14 +225,14 @@ inline std::optional<std::string> user_run_impossible(const FaultTree& tree, uid
   if (::access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
   const VelmarkRun probe = run_as_user(tree, uid, {VELMARK_BINARY, "--version"}, test_terminal::detached());
   if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
-    return "the binary does not start as uid " + std::to_string(uid) + " (status " + std::to_string(probe.status) +
-           "): " + probe.err;
+    return "the binary does not start as uid " + std::to_string(uid) + " (status " +
+           std::to_string(probe.status) + "): " + probe.err;
   }
   return std::nullopt;
 }
 
-#define SKIP_UNLESS_USER_RUNS(tree, uid)                                    \
-  do {                                                                      \
+#define SKIP_UNLESS_USER_RUNS(tree, uid)                                       \
+  do {                                                                         \
     if (const auto why = user_run_impossible(tree, uid)) GTEST_SKIP() << *why; \
   } while (false)
 

@@ -3,8 +3,10 @@
 // failing conversion reports itself and nothing else is lost: the other READMEs are
 // converted, no temporary file is left behind and no output file is partial.
 #include <fcntl.h>
-#include <signal.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "reliability/fault_helpers.h"
 
@@ -34,8 +33,7 @@ TEST(Faults, UnreadableInputsFailTheirTaskOnly) {
     std::string message;  // the start of the report's message
   };
   const std::vector<Case> cases = {
-      {"fifo",
-       [](const fs::path& readme) { ASSERT_EQ(::mkfifo(readme.c_str(), 0644), 0); },
+      {"fifo", [](const fs::path& readme) { ASSERT_EQ(::mkfifo(readme.c_str(), 0644), 0); },
        UNEXPECTED + "Error { kind: InvalidInput"},
       {"link to /dev/zero", [](const fs::path& readme) { fs::create_symlink("/dev/zero", readme); },
        UNEXPECTED + "Error { kind: InvalidInput"},
@@ -149,7 +147,8 @@ TEST(Faults, OutputDirectoryThatIsAFileStopsTheRun) {
   EXPECT_EQ(parsed.stray, "");
   ASSERT_EQ(parsed.reports.size(), 1u) << run.err;
   EXPECT_EQ(parsed.reports[0].thread, "main");
-  EXPECT_THAT(parsed.reports[0].message, StartsWith("Could not create directory: Os { code: 17, kind: AlreadyExists"));
+  EXPECT_THAT(parsed.reports[0].message,
+              StartsWith("Could not create directory: Os { code: 17, kind: AlreadyExists"));
   EXPECT_EQ(read_text_file(tree.output()), "not a directory\n");
   EXPECT_EQ(list_names(tree.root()), (std::vector<std::string>{"in", "out", "tools"}));
 
@@ -193,11 +192,16 @@ TEST(Faults, ReportsIntoAPipeNobodyReadsCostNoOutput) {
 // The binary asks for the width while rendering each document, after reading it
 // and before writing it, so the removal lands in the middle of the run.
 void write_removing_tput(const FaultTree& tree, const fs::path& victim) {
-  const std::string script = "#!/bin/sh\n"
-                             "if mkdir '" + (tree.tools() / "removed").string() + "' 2>/dev/null; then\n"
-                             "  rm -rf '" + victim.string() + "'\n"
-                             "fi\n"
-                             "echo 72\n";
+  const std::string script =
+      "#!/bin/sh\n"
+      "if mkdir '" +
+      (tree.tools() / "removed").string() +
+      "' 2>/dev/null; then\n"
+      "  rm -rf '" +
+      victim.string() +
+      "'\n"
+      "fi\n"
+      "echo 72\n";
   write_text_file(tree.tools() / "tput", script);
   fs::permissions(tree.tools() / "tput", fs::perms::owner_all);
 }
@@ -284,16 +288,17 @@ std::optional<std::string> unprivileged_run_impossible(const FaultTree& tree) {
   // The binary may live below a directory the user cannot enter.
   const VelmarkRun probe = run_unprivileged(tree, {"--version"});
   if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
-    return "the binary does not start as user nobody (status " + std::to_string(probe.status) + "): " + probe.err;
+    return "the binary does not start as user nobody (status " + std::to_string(probe.status) +
+           "): " + probe.err;
   }
   return std::nullopt;
 }
 
-#define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree)                                    \
-  do {                                                                         \
-    if (const auto why = unprivileged_run_impossible(tree)) {                  \
-      GTEST_SKIP() << "needs an unprivileged user: " << *why;                  \
-    }                                                                          \
+#define SKIP_UNLESS_UNPRIVILEGED_RUNS(tree)                   \
+  do {                                                        \
+    if (const auto why = unprivileged_run_impossible(tree)) { \
+      GTEST_SKIP() << "needs an unprivileged user: " << *why; \
+    }                                                         \
   } while (false)
 
 TEST(Faults, UnreadableReadmeAsUnprivilegedUser) {

@@ -3,6 +3,8 @@
 // outputs are being written. In every case the run leaves no temporary file and no
 // partial output, loses no README without a report, and ends with the right status.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "reliability/fault_helpers.h"
 #include "support/sanitizers.h"
@@ -32,7 +31,8 @@ TEST(HostileConditions, FileSizeLimitFailsOnlyTheOversizedWrite) {
   FaultTree tree;
   add_good_readmes(tree);
   std::string big = "# Big\n\n";
-  while (big.size() < 200 * 1024) big += "A line of text that is **long** enough to fill the output quickly.\n";
+  while (big.size() < 200 * 1024)
+    big += "A line of text that is **long** enough to fill the output quickly.\n";
   tree.add_readme("big", big);
   fs::create_directories(tree.output());
   write_text_file(tree.output() / "big", "previous contents\n");
@@ -87,8 +87,8 @@ TEST(HostileConditions, AddressSpaceLimitFailsOnlyTheDocumentThatRunsOut) {
   const VelmarkRun run =
       run_in_shell(tree, "exec prlimit --as=" + std::to_string(limit) + " \"$VELMARK\" in -o out");
   EXPECT_EQ(run.status, 1);
-  expect_one_worker_report(run, UNEXPECTED + "Error { kind: OutOfMemory, message: \"memory allocation failed\" }",
-                           "hog");
+  expect_one_worker_report(
+      run, UNEXPECTED + "Error { kind: OutOfMemory, message: \"memory allocation failed\" }", "hog");
   expect_good_outputs(tree);
 }
 
@@ -96,7 +96,8 @@ TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
   FaultTree tree;
   // A fake tput that needs no descriptor beyond its own script's: under such limits
   // a shell's redirections fail, where a real tput just runs.
-  write_text_file(tree.tools() / "tput", "#!/bin/sh\ncase \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
+  write_text_file(tree.tools() / "tput",
+                  "#!/bin/sh\ncase \"$1\" in cols) echo 72 ;; lines) echo 24 ;; esac\n");
   std::vector<std::string> names;
   for (int i = 0; i < 32; ++i) {
     names.push_back("list" + std::to_string(i));
@@ -110,13 +111,15 @@ TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
   EXPECT_EQ(enough.status, 0);
   EXPECT_EQ(enough.err, "");
   EXPECT_EQ(list_names(tree.output()), names);
-  for (const std::string& name : list_names(tree.output())) EXPECT_EQ(read_text_file(tree.output() / name), expected);
+  for (const std::string& name : list_names(tree.output()))
+    EXPECT_EQ(read_text_file(tree.output() / name), expected);
 
-  // Too few even for that: each README is converted or named in a report. With the
-  // system's own tput: the fake, a shell script, cannot run with so few descriptors.
+    // Too few even for that: each README is converted or named in a report. With the
+    // system's own tput: the fake, a shell script, cannot run with so few descriptors.
 #ifdef VELMARK_SANITIZED
-  GTEST_SKIP() << "the rest needs a run with almost no descriptors, where the sanitizers' runtime, which checks "
-                  "memory through a pipe of its own, reports errors that are not there";
+  GTEST_SKIP()
+      << "the rest needs a run with almost no descriptors, where the sanitizers' runtime, which checks "
+         "memory through a pipe of its own, reports errors that are not there";
 #endif
   fs::remove_all(tree.output());
   const VelmarkRun starved =
@@ -136,7 +139,8 @@ TEST(HostileConditions, FewDescriptorsLoseNoReadmeWithoutAWord) {
     const std::string dir = "Path: in/";
     const std::string& prefix = report.subject.rfind(readme, 0) == 0 ? readme : dir;
     ASSERT_EQ(report.subject.rfind(prefix, 0), 0u) << report.subject;
-    accounted.push_back(report.subject.substr(prefix.size(), report.subject.find('/', prefix.size()) - prefix.size()));
+    accounted.push_back(
+        report.subject.substr(prefix.size(), report.subject.find('/', prefix.size()) - prefix.size()));
   }
   std::sort(accounted.begin(), accounted.end());
   EXPECT_EQ(accounted, names);
@@ -233,8 +237,9 @@ TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {
     bool replaces;  // outputs exist already, so they are replaced through a named link
   };
   const std::vector<Case> cases = {
-      {SIGHUP, false},  {SIGINT, true},   {SIGQUIT, false},   {SIGTERM, true},   {SIGALRM, false}, {SIGUSR1, true},
-      {SIGUSR2, false}, {SIGPROF, true},  {SIGVTALRM, false}, {SIGXCPU, true},  {SIGKILL, false},
+      {SIGHUP, false},    {SIGINT, true},  {SIGQUIT, false}, {SIGTERM, true},
+      {SIGALRM, false},   {SIGUSR1, true}, {SIGUSR2, false}, {SIGPROF, true},
+      {SIGVTALRM, false}, {SIGXCPU, true}, {SIGKILL, false},
   };
   const std::string big = big_readme();
   std::string expected;
@@ -248,7 +253,8 @@ TEST(HostileConditions, SignalsEndTheRunLeavingNothingBehind) {
     for (int attempt = 0; attempt < 3 && !run.caught_writing; ++attempt) {
       fs::remove_all(tree.output());
       fs::create_directories(tree.output());
-      for (int i = 0; i < 6 && c.replaces; ++i) write_text_file(tree.output() / ("big" + std::to_string(i)), "old\n");
+      for (int i = 0; i < 6 && c.replaces; ++i)
+        write_text_file(tree.output() / ("big" + std::to_string(i)), "old\n");
       run = interrupt_while_writing(tree, "ulimit -c 0; exec \"$VELMARK\" in -o out", c.signal_number);
     }
     ASSERT_TRUE(run.caught_writing) << "the run was not caught writing";
@@ -304,9 +310,10 @@ TEST(HostileConditions, ClonedLinkOutOfTheTreeIsNotRead) {
     fs::create_symlink(target, origin / dir / "README.md");
   }
   // Git's own messages go to a file, so that standard error holds the run's alone.
-  const std::string clone = "{ cd origin && git init -q && git add -A && "
-                            "git -c user.name=t -c user.email=t@example.org commit -qm list && cd .. && "
-                            "git clone -q origin in; } 2>git-messages && exec \"$VELMARK\" in -o out";
+  const std::string clone =
+      "{ cd origin && git init -q && git add -A && "
+      "git -c user.name=t -c user.email=t@example.org commit -qm list && cd .. && "
+      "git clone -q origin in; } 2>git-messages && exec \"$VELMARK\" in -o out";
   const VelmarkRun run = run_in_shell(tree, clone);
   ASSERT_TRUE(fs::is_symlink(tree.input() / "absolute" / "README.md"));
   EXPECT_EQ(run.status, 1);
@@ -315,12 +322,14 @@ TEST(HostileConditions, ClonedLinkOutOfTheTreeIsNotRead) {
   ASSERT_EQ(parsed.reports.size(), 2u) << run.err;
   std::vector<std::string> subjects;
   for (const Report& report : parsed.reports) {
-    EXPECT_EQ(report.message, UNEXPECTED + "Error { kind: InvalidInput, message: \"the README points outside the "
-                                           "input directory\" }");
+    EXPECT_EQ(report.message, UNEXPECTED +
+                                  "Error { kind: InvalidInput, message: \"the README points outside the "
+                                  "input directory\" }");
     subjects.push_back(report.subject);
   }
   std::sort(subjects.begin(), subjects.end());
-  EXPECT_EQ(subjects, (std::vector<std::string>{"README: in/absolute/README.md", "README: in/relative/README.md"}));
+  EXPECT_EQ(subjects,
+            (std::vector<std::string>{"README: in/absolute/README.md", "README: in/relative/README.md"}));
   expect_good_outputs(tree);
 
   // Named as the input itself, the README is what the user asked for.
@@ -343,13 +352,15 @@ TEST(HostileConditions, WithoutProcLinksAreCheckedAndOutputsStillPutInPlaceWhole
   fs::create_directories(tree.output());
   write_text_file(tree.output() / "alpha", "old\n");
   const VelmarkRun probe = run_in_shell(tree, "exec unshare --mount --fork sh -c 'umount -l /proc'");
-  if (probe.status != 0) GTEST_SKIP() << "cannot unmount /proc in a mount namespace of its own: " << probe.err;
+  if (probe.status != 0)
+    GTEST_SKIP() << "cannot unmount /proc in a mount namespace of its own: " << probe.err;
 
-  const VelmarkRun run =
-      run_in_shell(tree, "exec unshare --mount --fork sh -c 'umount -l /proc && exec \"$VELMARK\" in -o out'");
+  const VelmarkRun run = run_in_shell(
+      tree, "exec unshare --mount --fork sh -c 'umount -l /proc && exec \"$VELMARK\" in -o out'");
   EXPECT_EQ(run.status, 1);
   expect_one_worker_report(
-      run, UNEXPECTED + "Error { kind: InvalidInput, message: \"the README points outside the input directory\" }",
+      run,
+      UNEXPECTED + "Error { kind: InvalidInput, message: \"the README points outside the input directory\" }",
       "leak");
   expect_good_outputs(tree);
 }

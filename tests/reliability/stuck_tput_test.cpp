@@ -2,6 +2,7 @@
 // seconds, every document gets the fallback width, and nothing the stuck "tput"
 // started outlives the run, whether the run ends by itself or by a signal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "reliability/fault_helpers.h"
 #include "support/scripted_tput.h"
@@ -36,7 +35,8 @@ void add_readmes(const FaultTree& tree) {
 TEST(StuckTput, RunEndsWithTheFallbackWidthAndLeavesNoProcess) {
   FaultTree tree;
   add_readmes(tree);
-  const ScriptedTput tput = write_scripted_tput(tree.tools(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
+  const ScriptedTput tput =
+      write_scripted_tput(tree.tools(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
   VelmarkRunOptions options = tree.options();
   options.timeout = std::chrono::seconds(20);  // a hang check only: the run takes a few seconds
 
@@ -49,7 +49,8 @@ TEST(StuckTput, RunEndsWithTheFallbackWidthAndLeavesNoProcess) {
   VelmarkRunOptions fallback = tree.options();
   fallback.environment = {{"PATH", no_tools.path().string()}};
   for (int i = 0; i < READMES; ++i) {
-    EXPECT_EQ(read_text_file(tree.output() / list_name(i)), expected_output(sample_readme(list_name(i)), fallback))
+    EXPECT_EQ(read_text_file(tree.output() / list_name(i)),
+              expected_output(sample_readme(list_name(i)), fallback))
         << list_name(i);
   }
   EXPECT_FALSE(tput.pids().empty());
@@ -83,7 +84,8 @@ pid_t start_velmark(const FaultTree& tree) {
 TEST(StuckTput, InterruptedRunKillsTheTputStillRunning) {
   FaultTree tree;
   add_readmes(tree);
-  const ScriptedTput tput = write_scripted_tput(tree.tools(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
+  const ScriptedTput tput =
+      write_scripted_tput(tree.tools(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
   const pid_t child = start_velmark(tree);
 
   // Interrupt while a "tput" hangs, well within its timeout: every conversion is

@@ -28,7 +28,8 @@ inline bool leave_free_descriptors(int free) {
 // Whether exactly `free` descriptors are left: no more, no fewer.
 inline bool has_free_descriptors(int free) {
   std::vector<int> opened;
-  for (int fd; static_cast<int>(opened.size()) <= free && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+  for (int fd;
+       static_cast<int>(opened.size()) <= free && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
     opened.push_back(fd);
   }
   const bool exact = static_cast<int>(opened.size()) == free;

@@ -30,7 +30,8 @@ inline constexpr const char* SLEEPS_HOLDING_PIPES =
 // Prints a width and exits at once, but leaves a child holding its pipes.
 inline constexpr const char* EXITS_LEAVING_CHILD = "echo 80; sleep 600 & echo $! >> \"$pids\"";
 // Closes its output at once, then never exits.
-inline constexpr const char* CLOSES_OUTPUT_AND_SLEEPS = "exec >/dev/null 2>&1; echo $$ >> \"$pids\"; exec sleep 600";
+inline constexpr const char* CLOSES_OUTPUT_AND_SLEEPS =
+    "exec >/dev/null 2>&1; echo $$ >> \"$pids\"; exec sleep 600";
 }  // namespace stuck_tput
 
 struct ScriptedTput {
@@ -51,11 +52,14 @@ struct ScriptedTput {
 // Writes an executable "tput" into `dir` that logs its argument and then runs
 // `commands`, with $dir naming `dir` and $pids the file pids() reads.
 inline ScriptedTput write_scripted_tput(const std::filesystem::path& dir, const std::string& commands) {
-  const std::string script = "#!/bin/sh\n"
-                             "dir='" + dir.string() + "'\n"
-                             "pids=\"$dir/tput.pids\"\n"
-                             "printf '%s\\n' \"$1\" >> \"$dir/tput.runs\"\n" +
-                             commands + "\n";
+  const std::string script =
+      "#!/bin/sh\n"
+      "dir='" +
+      dir.string() +
+      "'\n"
+      "pids=\"$dir/tput.pids\"\n"
+      "printf '%s\\n' \"$1\" >> \"$dir/tput.runs\"\n" +
+      commands + "\n";
   write_text_file(dir / "tput", script);
   std::filesystem::permissions(dir / "tput", std::filesystem::perms::owner_all);
   return ScriptedTput{dir};

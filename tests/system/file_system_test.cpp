@@ -65,8 +65,9 @@ TEST(ReadTextFile, FileLargerThanTheLimitFailsBeforeItIsRead) {
   fs::resize_file(sparse, MAX_README_BYTES + 1);  // holes: nothing is written or read
   const auto read = read_text_file(sparse.string());
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error().debug, "Error { kind: FileTooLarge, message: \"the README holds 1073741825 bytes, more "
-                                "than 1073741824\" }");
+  EXPECT_EQ(read.error().debug,
+            "Error { kind: FileTooLarge, message: \"the README holds 1073741825 bytes, more "
+            "than 1073741824\" }");
 }
 
 TEST(ReadTextFileWithin, FollowsLinksOnlyWhereTheyStayInside) {

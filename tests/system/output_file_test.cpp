@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::SizeIs;
 using testing::list_names;
 using testing::read_text_file;
+using ::testing::SizeIs;
 using testing::TempDir;
 using testing::write_text_file;
 
@@ -196,7 +196,8 @@ TEST_P(OutputFileTest, FilesOfTheRunAreNeverReplaced) {
   EXPECT_EQ(read_text_file(dir_.path() / "other"), "new\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Staging, OutputFileTest, ::testing::Values(OutputStaging::Unnamed, OutputStaging::Named),
+INSTANTIATE_TEST_SUITE_P(Staging, OutputFileTest,
+                         ::testing::Values(OutputStaging::Unnamed, OutputStaging::Named),
                          [](const auto& row) {
                            return std::string(row.param == OutputStaging::Named ? "Named" : "Unnamed");
                          });

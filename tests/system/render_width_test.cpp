@@ -243,7 +243,8 @@ TEST(RenderWidth, ConcurrentFirstQueriesShareOneRun) {
 // neither the "lines" run nor the next document's query starts one.
 TEST(RenderWidth, TputThatDoesNotFinishIsKilledAndNotRunAgain) {
   namespace stuck = test_terminal::stuck_tput;
-  for (const char* commands : {stuck::SLEEPS_HOLDING_PIPES, stuck::EXITS_LEAVING_CHILD, stuck::CLOSES_OUTPUT_AND_SLEEPS}) {
+  for (const char* commands :
+       {stuck::SLEEPS_HOLDING_PIPES, stuck::EXITS_LEAVING_CHILD, stuck::CLOSES_OUTPUT_AND_SLEEPS}) {
     SCOPED_TRACE(commands);
     TempDir dir;
     const ScriptedTput tput = test_terminal::write_scripted_tput(dir.path(), commands);
@@ -263,7 +264,8 @@ TEST(RenderWidth, TputThatDoesNotFinishIsKilledAndNotRunAgain) {
 // the width; nor does any query after it, and none starts "tput" again.
 TEST(RenderWidth, KilledQueriesGiveAnError) {
   TempDir dir;
-  const ScriptedTput tput = test_terminal::write_scripted_tput(dir.path(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
+  const ScriptedTput tput =
+      test_terminal::write_scripted_tput(dir.path(), test_terminal::stuck_tput::SLEEPS_HOLDING_PIPES);
   const ChildResult result = test_terminal::run_child(detached_with(dir), [&tput] {
     RenderWidthResult killed;
     std::thread query([&killed] { killed = query_render_width(); });
@@ -296,9 +298,11 @@ TEST(RenderWidth, KeptAnswerIsNotGivenAfterAnInterrupt) {
 // at its default action and none blocked.
 TEST(RenderWidth, TputStartsWithDefaultSignalActions) {
   TempDir dir;
-  test_terminal::write_scripted_tput(dir.path(), "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$dir/signals\"; echo 80");
+  test_terminal::write_scripted_tput(dir.path(),
+                                     "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$dir/signals\"; echo 80");
   const ChildResult result = test_terminal::run_child(detached_with(dir), [] {
-    for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGHUP, SIGQUIT}) ::signal(signal_number, SIG_IGN);
+    for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGHUP, SIGQUIT})
+      ::signal(signal_number, SIG_IGN);
     sigset_t blocked;
     sigemptyset(&blocked);
     for (const int signal_number : {SIGTERM, SIGUSR1, SIGALRM, SIGCHLD}) sigaddset(&blocked, signal_number);
