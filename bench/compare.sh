@@ -322,9 +322,8 @@ for kind in pipes bar-lines short-rows wide-table empty emphasis long-word tags;
   target_row "8 MB '$kind' / same-size list, time" "$(printf '%.2fx' "$ratio")" "<= 2x" "$(meets "$ratio <= 2")"
   peak=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
   if [ "$kind" = pipes ]; then
-    # One row of 8 Mi empty cells.
-    per_cell=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
-    target_row "8 Mi empty cells: peak bytes a cell" "$(printf '%.1f' "$per_cell")" "<= 32" "$(meets "$per_cell <= 32")"
+    # One row of 8 Mi empty cells, one a byte: the ratio is the peak bytes a cell.
+    target_row "8 Mi empty cells: peak bytes a cell" "$(printf '%.1f' "$peak")" "<= 32" "$(meets "$peak <= 32")"
   else
     target_row "8 MB '$kind': peak resident / input" "$(printf '%.2fx' "$peak")" "<= 3x" "$(meets "$peak <= 3")"
   fi

@@ -37,10 +37,12 @@ char* write_rewritten_brackets(char* to, std::string_view text) {
   }
 }
 
-}  // namespace
-
+// The room write_simplified_line needs for a line of `line_size` bytes: a "]"
+// grows to three bytes, and the last replacement is stored four bytes wide.
 std::size_t simplified_room(std::size_t line_size) { return 3 * line_size + 1; }
 
+// Writes `line` at `to` with its tag removed, then its brackets rewritten, and gives
+// the end of what it wrote. `to` has room for simplified_room(line.size()) bytes.
 char* write_simplified_line(char* to, std::string_view line) {
   const std::size_t open = line.find('<');
   const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
@@ -49,26 +51,30 @@ char* write_simplified_line(char* to, std::string_view line) {
   return write_rewritten_brackets(to, line.substr(close + 1));
 }
 
-void append_simplified_line(std::string& out, std::string_view line) {
-  const std::size_t start = out.size();
-  out.resize(start + simplified_room(line.size()));
-  char* const end = write_simplified_line(out.data() + start, line);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+}  // namespace
+
+std::string_view LineSimplifier::simplify(std::string_view line) {
+  if (!in_fence_ && needs_simplifying(line)) {
+    const std::size_t room = simplified_room(line.size());
+    if (room > room_) {
+      buffer_ = std::make_unique_for_overwrite<char[]>(room);
+      room_ = room;
+    }
+    line = std::string_view(
+        buffer_.get(), static_cast<std::size_t>(write_simplified_line(buffer_.get(), line) - buffer_.get()));
+  }
+  // A line that comes out beginning with three backticks opens or closes a block.
+  if (line.starts_with("```")) in_fence_ = !in_fence_;
+  return line;
 }
 
 std::string simplified_text(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
-  SimplifiedFence fence;
+  LineSimplifier simplifier;
   for (std::size_t start = 0; start < text.size();) {
     const CutLine cut = cut_line(text, start);
-    const std::size_t line_start = out.size();
-    if (fence.in_fence() || !needs_simplifying(cut.line)) {
-      out.append(cut.line);
-    } else {
-      append_simplified_line(out, cut.line);
-    }
-    fence.after(std::string_view(out).substr(line_start));
+    out.append(simplifier.simplify(cut.line));
     if (cut.ended_by_line_feed) out += '\n';
     start = cut.next;
   }
@@ -78,20 +84,10 @@ std::string simplified_text(std::string_view text) {
 bool SimplifiedLines::next(std::string_view& line) {
   CutLine cut;
   if (!cut_next(cut)) return false;
-  line = cut.line;
-  if (!fence_.in_fence() && needs_simplifying(line)) {
-    const std::size_t room = simplified_room(line.size());
-    if (room > line_room_) {
-      line_ = std::make_unique_for_overwrite<char[]>(room);
-      line_room_ = room;
-    }
-    line = std::string_view(line_.get(),
-                            static_cast<std::size_t>(write_simplified_line(line_.get(), line) - line_.get()));
-    // A last line without a line feed that simplifies to nothing leaves the
-    // simplified text ending in the line feed before it: there is no line.
-    if (line.empty() && !cut.ended_by_line_feed) return false;
-  }
-  fence_.after(line);
+  line = simplifier_.simplify(cut.line);
+  // A last line without a line feed that simplifies to nothing leaves the
+  // simplified text ending in the line feed before it: there is no line.
+  if (line.empty() && !cut.ended_by_line_feed) return false;
   // The carriage return of a CRLF line end is taken off after simplifying, as the
   // parser does on the simplified text.
   if (cut.ended_by_line_feed && line.ends_with('\r')) line.remove_suffix(1);

@@ -10,8 +10,8 @@ namespace {
 
 std::size_t added_span_line_columns(const StyleSet& style_set, const LaidOutSpanLine& span_line,
                                     std::optional<std::size_t> render_width) {
-  const Fills fills = span_line_fills(line_style(style_set, span_line.kind), span_line, render_width);
-  return fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(span_line.kind);
+  return added_columns(span_line_fills(line_style(style_set, span_line.kind), span_line, render_width),
+                       span_line.kind);
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ struct Fills {
   return fills;
 }
 
+// The columns a span line with `fills` adds beyond its text: the fills and the
+// prefix of its kind.
+[[nodiscard]] inline std::size_t added_columns(const Fills& fills, LineKind kind) {
+  return fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(kind);
+}
+
 // The drawn widths of a table row and of a table rule, borders included.
 [[nodiscard]] std::size_t table_row_width(const LaidOutTableRow& row);
 [[nodiscard]] std::size_t table_rule_width(const LaidOutTableRule& rule);

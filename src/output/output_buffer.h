@@ -108,8 +108,7 @@ class OutputBuffer {
   // most common piece of all: one look at the room left, three fixed-size copies.
   // Gives false, having put nothing, for any other piece.
   bool put_short_piece(const Sequence& opening, std::string_view text, const Sequence& closing) {
-    if (text.size() > SHORT_COPY ||
-        (controls_ == TextControls::Possible && may_hold_terminal_controls(text))) {
+    if (text.size() > SHORT_COPY || !written_as_it_stands(text)) {
       return false;
     }
     return put_short(opening, text, closing);
@@ -139,7 +138,7 @@ class OutputBuffer {
 
   // Document text, without the characters that could control a terminal.
   void put_text(std::string_view text) {
-    if (controls_ == TextControls::None || !may_hold_terminal_controls(text)) {
+    if (written_as_it_stands(text)) {
       put(text);
       return;
     }
@@ -153,6 +152,12 @@ class OutputBuffer {
   }
 
  private:
+  // Whether `text` goes out as it is: always in a document without controls, else
+  // when the quick look finds none in it.
+  bool written_as_it_stands(std::string_view text) const {
+    return controls_ == TextControls::None || !may_hold_terminal_controls(text);
+  }
+
   static constexpr std::size_t SHORT_COPY = 32;
 
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the

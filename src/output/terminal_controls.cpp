@@ -13,6 +13,12 @@ constexpr unsigned char C1_LEAD = 0xC2;
 
 bool is_c1_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 
+// Bit i set where byte i of the sixteen at `block` is one may_begin_terminal_control
+// marks.
+unsigned block_candidates(const char* block) {
+  return bytes::block_below<0x20>(block) | bytes::block_matches<0x7F, C1_LEAD>(block);
+}
+
 }  // namespace
 
 std::size_t find_terminal_control(std::string_view text) {
@@ -22,8 +28,7 @@ std::size_t find_terminal_control(std::string_view text) {
   std::size_t pos = 0;
   for (; text.size() - pos >= bytes::BLOCK_SIZE; pos += bytes::BLOCK_SIZE) {
     const char* block = text.data() + pos;
-    if (const unsigned mask = bytes::block_below<0x20>(block) | bytes::block_matches<0x7F, 0xC2>(block);
-        mask != 0) {
+    if (const unsigned mask = block_candidates(block); mask != 0) {
       return pos + static_cast<std::size_t>(std::countr_zero(mask));
     }
   }
@@ -53,8 +58,7 @@ bool lines_hold_terminal_controls(std::string_view text) {
   // Sixteen bytes at a time, line feeds left out of the candidates.
   for (; text.size() - pos >= bytes::BLOCK_SIZE; pos += bytes::BLOCK_SIZE) {
     const char* block = text.data() + pos;
-    unsigned candidates = (bytes::block_below<0x20>(block) & ~bytes::block_matches<'\n'>(block)) |
-                          bytes::block_matches<0x7F, 0xC2>(block);
+    unsigned candidates = block_candidates(block) & ~bytes::block_matches<'\n'>(block);
     for (; candidates != 0; candidates &= candidates - 1) {
       if (is_control(pos + static_cast<std::size_t>(std::countr_zero(candidates)))) return true;
     }

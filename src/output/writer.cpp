@@ -68,8 +68,7 @@ bool LineWriter::take(const LaidOutLine& line) {
     // The most common line: its fills are found once, to count and to write.
     const LineStyle& style = line_style(style_set_, text_line->kind);
     const Fills fills = span_line_fills(style, *text_line, render_width_);
-    if (!admit(fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(text_line->kind)))
-      return false;
+    if (!admit(added_columns(fills, text_line->kind))) return false;
     span_line(*text_line, style, fills);
     out_.put('\n');
     return true;
