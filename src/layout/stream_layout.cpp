@@ -238,8 +238,9 @@ class StreamLayout {
     });
 
     if (column_count == 0) {
-      // Only separator lines without alignments: passed on as they are.
-      for (std::size_t i = 0; i < count && !stopped_; ++i) single_line(block_line(i));
+      // Only lines of a lone "|" (no row is without cells, no other rule without
+      // alignments): passed on as they are, none read again.
+      for (std::size_t i = 0; i < count && !stopped_; ++i) emit(empty_rule_line_);
       end_block();
       return;
     }

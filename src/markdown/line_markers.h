@@ -9,10 +9,9 @@ namespace velmark {
 
 // A list bullet is "* " behind 0 to 3 spaces; the marker is depth + 2 bytes long.
 constexpr std::optional<std::uint8_t> list_item_depth(std::string_view text) {
-  constexpr std::string_view BULLETS[] = {"* ", " * ", "  * ", "   * "};
-  for (std::uint8_t depth = 0; depth < 4; ++depth) {
-    if (text.starts_with(BULLETS[depth])) return depth;
-  }
+  std::uint8_t depth = 0;
+  while (depth < 3 && depth < text.size() && text[depth] == ' ') ++depth;
+  if (text.substr(depth).starts_with("* ")) return depth;
   return std::nullopt;
 }
 

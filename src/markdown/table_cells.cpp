@@ -24,6 +24,13 @@ std::size_t leading_white_space(std::string_view text) {
 std::size_t trailing_white_space(std::string_view text) {
   std::size_t start = text.size();
   while (start > 0) {
+    // An ASCII byte is a character of its own; only other bytes need decoding.
+    const auto last = static_cast<unsigned char>(text[start - 1]);
+    if (last < 0x80) {
+      if (!is_white_space(last)) break;
+      --start;
+      continue;
+    }
     // Step back to the lead byte of the last character (at most three
     // continuation bytes); a sequence that does not decode to exactly that
     // character is not white space.
@@ -47,7 +54,7 @@ void trim_cell(std::vector<Span>& spans) {
     ++first;
   }
   // Erased in one step so that a cell of many blank spans stays linear.
-  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(first));
+  if (first != 0) spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(first));
 
   while (!spans.empty() && !spans.back().code) {
     std::string_view& text = spans.back().text;
@@ -103,7 +110,11 @@ class CellReader {
 std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   if (cell.spans.size() != 1) return std::nullopt;
   const std::string_view text = cell.spans.front().text;
-  if (text.empty() || text.find_first_not_of("-:") != std::string_view::npos) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  // Most cells are text, told apart by their first byte.
+  for (const char c : text) {
+    if (c != '-' && c != ':') return std::nullopt;
+  }
   const bool left = text.front() == ':';
   const bool right = text.find(':', 1) != std::string_view::npos;
   if (left && right) return ColumnAlignment::Center;
@@ -122,6 +133,14 @@ TableCells parse_table_cells(std::string_view line) {
 }
 
 void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
+  if (line.size() == 1) {
+    // A lone "|" has no cells: a separator line without alignments, made in place.
+    auto* rule = std::get_if<MdLine::TableRule>(&out.value);
+    if (rule == nullptr) rule = &out.value.emplace<MdLine::TableRule>();
+    rule->alignments.clear();
+    rule->cut = false;
+    return;
+  }
   // The cells are read into the row `out` holds, if it holds one, reusing its lists.
   auto* row = std::get_if<MdLine::TableRow>(&out.value);
   if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
