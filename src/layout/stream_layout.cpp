@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -32,13 +33,14 @@ std::size_t code_block_width(std::size_t widest, std::size_t render_width) {
   return render_width >= MIN_WRAP_WIDTH ? std::min(widest, render_width) : widest;
 }
 
-// About the memory a parsed line takes, its own text left out.
+// About the memory a parsed line takes, its own text left out; of a row, the
+// measured widths of its cells too.
 std::size_t held_size(const MdLine& line) {
   std::size_t size = sizeof(MdLine);
   if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
     size += normal->line.spans.capacity() * sizeof(Span);
   } else if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
-    size += row->cells.cells.capacity() * sizeof(SpanLine);
+    size += row->cells.cells.capacity() * sizeof(SpanLine) + row->cells.cells.size() * sizeof(std::size_t);
     for (const SpanLine& cell : row->cells.cells) size += cell.spans.capacity() * sizeof(Span);
   } else if (const auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
     size += rule->alignments.capacity() * sizeof(ColumnAlignment);
@@ -125,7 +127,7 @@ class StreamLayout {
               emit_span_line(laid_out(value.line));
             }
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
-            laid_out_cells(value.cells.cells, value.cells.cells.size(), value.cells.cells.size());
+            laid_out_cells(value.cells.cells, value.cells.cells.size(), value.cells.cells.size(), {});
             emit(row_line_);
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
             if (value.alignments.empty()) {
@@ -141,19 +143,26 @@ class StreamLayout {
   }
 
   // A row of `size` cells laid out into row_line_, the one row every row is made in:
-  // the first `count` of `cells`, then empty ones.
-  LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t count, std::size_t size) {
+  // the first `count` of `cells`, then empty ones. `widths` holds the cells' measured
+  // widths when they are known, or nothing.
+  LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t count, std::size_t size,
+                                  std::span<const std::size_t> widths) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     row.cells.resize(size);
-    for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
+    if (widths.empty()) {
+      for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], widths[i], row.cells[i]);
+    }
     for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
     return row;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
   // line for which is_block_line is false, which is left unread. Each line is parsed
-  // once and handed to `measure`, and held for the layout while the block stays
-  // within the hold limit. Gives the number of lines; block_line gives them again.
+  // once and handed to `measure` with whether it is held for the layout, as it is
+  // while the block stays within the hold limit. Gives the number of lines;
+  // block_line gives them again.
   template <typename IsBlockLine, typename Measure>
   std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
     held_count_ = 0;
@@ -169,7 +178,7 @@ class StreamLayout {
     std::size_t count = 0;
     bool holding = true;
     while (true) {
-      measure(line_);
+      measure(line_, holding);
       ++count;
       if (holding) {
         held_size_ += held_size(line_);
@@ -210,7 +219,7 @@ class StreamLayout {
   // for its widest line, then laid out.
   void code_block(DocumentLines::Mark start) {
     std::size_t width = 0;
-    const std::size_t count = read_block(start, is_code_line, [&](const MdLine& line) {
+    const std::size_t count = read_block(start, is_code_line, [&](const MdLine& line, bool /*held*/) {
       width = std::max(width, measured_width(std::get<MdLine::Normal>(line.value).line));
     });
     width = code_block_width(width, render_width_);
@@ -228,12 +237,18 @@ class StreamLayout {
   void table(DocumentLines::Mark start) {
     std::size_t column_count = 0;
     stats_.clear();
-    const std::size_t count = read_block(start, is_table_line, [&](const MdLine& line) {
+    // The cell widths of the held rows, in order, so that they are measured once.
+    held_widths_.clear();
+    const std::size_t count = read_block(start, is_table_line, [&](const MdLine& line, bool held) {
       column_count = std::max(column_count, columns_of(line));
       if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
         const std::vector<SpanLine>& cells = row->cells.cells;
         if (stats_.size() < cells.size()) stats_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) stats_[i].add(measured_width(cells[i]));
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          const std::size_t width = measured_width(cells[i]);
+          stats_[i].add(width);
+          if (held) held_widths_.push_back(width);
+        }
       }
     });
 
@@ -246,6 +261,7 @@ class StreamLayout {
     }
     widths_ = decide_columns(stats_, column_count, render_width_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
+    std::size_t held_width = 0;  // the first width of the next held row
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       MdLine& line = block_line(i);
       if (auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
@@ -253,18 +269,25 @@ class StreamLayout {
         alignments_ = out.alignments;
         emit(LaidOutLine{std::move(out)});
       } else {
-        table_row(std::get<MdLine::TableRow>(line.value));
+        auto& row = std::get<MdLine::TableRow>(line.value);
+        std::span<const std::size_t> widths;  // measured again past the held rows
+        if (i < held_count_) {
+          widths = std::span<const std::size_t>(held_widths_).subspan(held_width, row.cells.cells.size());
+          held_width += row.cells.cells.size();
+        }
+        table_row(row, widths);
       }
     }
     end_block();
   }
 
-  void table_row(MdLine::TableRow& source_row) {
+  // `cell_widths`: the measured widths of the row's cells, or nothing.
+  void table_row(MdLine::TableRow& source_row, std::span<const std::size_t> cell_widths) {
     const std::size_t n = widths_.size();
     // Cells past the last column are dropped unmeasured.
     std::vector<SpanLine>& cells = source_row.cells.cells;
     // The row and its continuation rows are made in one reused row.
-    LaidOutTableRow& row = laid_out_cells(cells, std::min(n, cells.size()), n);
+    LaidOutTableRow& row = laid_out_cells(cells, std::min(n, cells.size()), n, cell_widths);
     const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
@@ -295,6 +318,7 @@ class StreamLayout {
   DocumentLines::Mark resume_;
   DocumentLines::Mark end_;
   std::vector<ColumnStats> stats_;
+  std::vector<std::size_t> held_widths_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
   RowWrapper wrapper_;

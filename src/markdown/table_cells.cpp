@@ -87,13 +87,13 @@ class CellReader {
   // cell's final marker was swallowed, pos stops one byte short and one empty cell
   // is read at the end. The text after a closing "|" is no cell of its own.
   bool next(SpanLine& cell) {
-    if (scanner_.pos >= scanner_.line.size()) return false;
+    if (at_end()) return false;
     ++scanner_.pos;
-    if (scanner_.pos == scanner_.line.size() || scanner_.line[scanner_.pos] == '|') {
+    if (scanner_.line[scanner_.pos] == '|') {
       // An empty cell, as in a line of bars: nothing to parse.
       cell.kind = LineKind::paragraph();
       cell.spans.clear();
-      return scanner_.pos < scanner_.line.size();
+      return true;
     }
     cell.kind = cell_kind(scanner_);
     scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
@@ -102,6 +102,9 @@ class CellReader {
     trim_cell(cell.spans);
     return scanner_.pos < scanner_.line.size() || !cell.spans.empty();
   }
+
+  // Whether next() would give false without reading: nothing or a lone "|" is left.
+  [[nodiscard]] bool at_end() const { return scanner_.pos + 1 >= scanner_.line.size(); }
 
  private:
   LineScanner scanner_;
@@ -153,7 +156,7 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   bool cut = false;
   // Past the kept cells a row is only marked cut; a line that is still a separator
   // line so far is read to its end, since one cell that is no separator makes it a row.
-  while (rule || !cut) {
+  while ((rule || !cut) && !reader.at_end()) {
     if (count < kept_cells && count == cells.size()) cells.emplace_back();
     SpanLine& cell = count < kept_cells ? cells[count] : unkept;
     if (!reader.next(cell)) break;

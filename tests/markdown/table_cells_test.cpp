@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // cell read there is dropped.
                       TableCase{"|*x*", "row:p:[x]i"}, TableCase{"|~~x~", "row:p:[x]s"},
                       TableCase{"|a*|b|", "row:p:[a] | p:[b]"}, TableCase{"|a~|b", "row:p:[a] | p:[b]"},
-                      TableCase{"|**a|b**|", "row:p:[a]b | p:[b]"}));
+                      // Blanks after the last "|" are read and make no cell.
+                      TableCase{"| a |  ", "row:p:[a]"}, TableCase{"|**a|b**|", "row:p:[a]b | p:[b]"}));
 
 INSTANTIATE_TEST_SUITE_P(CellKinds, TableLine,
                          ::testing::Values(TableCase{"| * x | > y |", "row:l1:[x] | p:[> y]"},
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                                            TableCase{"|::|-:-|", "rule:=>"}, TableCase{"|-|:|", "rule:-<"},
                                            TableCase{"|**---**|", "rule:-"}, TableCase{"|`:-`|", "rule:<"},
                                            TableCase{"|", "rule:"}, TableCase{"||", "row:p:"},
-                                           TableCase{"|--- x|", "row:p:[--- x]"},
+                                           TableCase{"|  ", "rule:"}, TableCase{"|--- x|", "row:p:[--- x]"},
                                            TableCase{"|-- -|", "row:p:[-- -]"},
                                            TableCase{"|*-*-|", "row:p:[-]i[-]"}));
 
