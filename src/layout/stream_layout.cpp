@@ -26,6 +26,12 @@ bool is_table_line(const MdLine& line) {
          std::holds_alternative<MdLine::TableRule>(line.value);
 }
 
+// A line of a lone "|": a separator line without cells.
+bool is_lone_bar(const MdLine& line) {
+  const auto* rule = std::get_if<MdLine::TableRule>(&line.value);
+  return rule != nullptr && rule->alignments.empty() && !rule->cut;
+}
+
 // The width every line of a code block is filled to, from its widest line: where
 // long lines are wrapped the block is no wider than the page, so that its pieces are
 // not padded past the render width.
@@ -235,6 +241,7 @@ class StreamLayout {
   // the columns fitted, and then each line is completed and passed on with the
   // continuation rows of its wrapped cells.
   void table(DocumentLines::Mark start) {
+    if (is_lone_bar(line_) && lone_bar_table(start)) return;
     std::size_t column_count = 0;
     stats_.clear();
     // The cell widths of the held rows, in order, so that they are measured once.
@@ -279,6 +286,22 @@ class StreamLayout {
       }
     }
     end_block();
+  }
+
+  // A table that begins with a run of lone "|" lines, marked `start`: when nothing
+  // else follows the run, it is passed on without reading each line, and true is
+  // given. Otherwise nothing is passed on, and line_ is its first line again.
+  bool lone_bar_table(DocumentLines::Mark start) {
+    const std::size_t count = 1 + lines_.skip_lone_bar_lines();
+    const DocumentLines::Mark after = lines_.mark();
+    if (lines_.next(line_) && is_table_line(line_)) {
+      lines_.back_to(start);
+      (void)lines_.next(line_);
+      return false;
+    }
+    lines_.back_to(after);
+    for (std::size_t i = 0; i < count && !stopped_; ++i) emit(empty_rule_line_);
+    return true;
   }
 
   // `cell_widths`: the measured widths of the row's cells, or nothing.

@@ -72,6 +72,9 @@ class DocumentLines {
   // many: each is a line next() would give as a Paragraph with no spans. It may skip
   // fewer than there are, down to none.
   [[nodiscard]] std::size_t skip_blank_lines() { return in_fence_ ? 0 : source_.skip_empty_lines(); }
+  // The same for lines of a lone "|", each a line next() would give as a TableRule
+  // without alignments.
+  [[nodiscard]] std::size_t skip_lone_bar_lines() { return in_fence_ ? 0 : source_.skip_lone_bar_lines(); }
 
   [[nodiscard]] Mark mark() const;
   void back_to(Mark mark);

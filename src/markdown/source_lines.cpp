@@ -52,6 +52,13 @@ std::size_t LinesOfText::skip_empty_lines() {
   return position_ - first;
 }
 
+std::size_t LinesOfText::skip_lone_bar_lines() {
+  const std::size_t first = position_;
+  while (text_.size() - position_ >= 2 && text_[position_] == '|' && text_[position_ + 1] == '\n')
+    position_ += 2;
+  return (position_ - first) / 2;
+}
+
 bool LinesOfText::cut_next(CutLine& cut) {
   if (position_ >= text_.size()) return false;
   cut = cut_line(text_, position_);

@@ -43,6 +43,10 @@ class SourceLines {
   // many; next() would have given each of them as an empty line. A source may skip
   // none.
   [[nodiscard]] virtual std::size_t skip_empty_lines() { return 0; }
+
+  // The same for lines of a lone "|": moves past those that come next, each ended by
+  // a line feed, and gives how many. A source may skip none.
+  [[nodiscard]] virtual std::size_t skip_lone_bar_lines() { return 0; }
 };
 
 // Copies of lines, kept for as long as a block is laid out. Copies never move, and
@@ -86,8 +90,9 @@ class LinesOfText : public SourceLines {
   [[nodiscard]] SourcePosition position() const override { return {position_, false}; }
   void seek(SourcePosition position) override { position_ = position.offset; }
   [[nodiscard]] bool in_text(std::string_view line) const override;
-  // No rewrite changes an empty line, and none starts or ends a fence.
+  // No rewrite changes an empty line or a lone "|", and none starts or ends a fence.
   [[nodiscard]] std::size_t skip_empty_lines() override;
+  [[nodiscard]] std::size_t skip_lone_bar_lines() override;
 
  protected:
   // Cuts the next line off the text and moves past it; false at the end.

@@ -219,6 +219,27 @@ TEST(LayOutLines, BlocksReadAgainComeOutAsHeldOnes) {
   }
 }
 
+// A run of lone-bar lines is passed on without reading each line, unless other table
+// lines follow it: either way it comes out as a run of lines a bar and blanks make.
+TEST(LayOutLines, RunsOfLoneBarsComeOutAsOtherLinesWithoutCells) {
+  const struct {
+    std::string_view bars;
+    std::string_view blanks;
+  } cases[] = {
+      {"|\n|\n|\n", "|  \n|  \n|  \n"},
+      {"|\n|\n|\r\n|", "|  \n|  \n|  \n|  "},
+      {"|\n|\nx\n|\n", "|  \n|  \nx\n|  \n"},
+      {"|\n|\n|:-|\n| a |\n|\n", "|  \n|  \n|:-|\n| a |\n|  \n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t width : {0U, 1U, 4U, 40U}) {
+      EXPECT_EQ(described(c.bars, true, width, BLOCK_HOLD_LIMIT),
+                described(c.blanks, true, width, BLOCK_HOLD_LIMIT))
+          << c.bars << " at " << width;
+    }
+  }
+}
+
 // The layout reuses its lines, rows and pieces from block to block: a document laid
 // out after another, in the same run, comes out as it does alone.
 TEST(LayOutLines, NothingOfABlockStaysForTheNext) {

@@ -24,36 +24,44 @@ TEST(TextLines, TellTheirTextFromOtherMemory) {
   EXPECT_FALSE(lines.in_text(std::string_view(text.data() + 4, text.size())));
 }
 
-// The lines of `source` read one at a time, or with each run of empty lines skipped
-// and counted; the skipped ones as "".
+// The lines of `source` read one at a time, or with each run of empty lines and of
+// lone-bar lines skipped and counted; the skipped ones as "" and "|".
 template <typename Source>
 std::vector<std::string> lines_of(std::string_view text, bool skipping) {
   Source source(text);
   std::vector<std::string> lines;
   for (std::string_view line;;) {
-    if (skipping) lines.insert(lines.end(), source.skip_empty_lines(), "");
+    if (skipping) {
+      lines.insert(lines.end(), source.skip_empty_lines(), "");
+      lines.insert(lines.end(), source.skip_lone_bar_lines(), "|");
+    }
     if (!source.next(line)) break;
     lines.emplace_back(line);
   }
   return lines;
 }
 
-TEST(SourceLines, SkippedEmptyLinesAreTheLinesNextGives) {
-  for (const std::string_view text :
-       {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n"}) {
+TEST(SourceLines, SkippedLinesAreTheLinesNextGives) {
+  for (const std::string_view text : {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n",
+                                      "|\n|\n\n|\r\n|\n||\n|", "```\n|\n|\n```\n|\n|\n<b>|\n|"}) {
     EXPECT_EQ(lines_of<TextLines>(text, true), lines_of<TextLines>(text, false)) << text;
     EXPECT_EQ(lines_of<SimplifiedLines>(text, true), lines_of<SimplifiedLines>(text, false)) << text;
   }
 }
 
-// Inside a fenced block a blank line is a code line: none is skipped there.
-TEST(DocumentLines, SkipsBlankLinesOnlyOutsideFences) {
-  TextLines source("\n\n```\n\n\n```\n\nx");
+// Inside a fenced block a blank line or a lone bar is a code line: none is skipped
+// there.
+TEST(DocumentLines, SkipsBlankAndLoneBarLinesOnlyOutsideFences) {
+  TextLines source("\n\n|\n|\n```\n\n|\n\n```\n\nx");
   DocumentLines lines(source);
   MdLine line;
   EXPECT_EQ(lines.skip_blank_lines(), 2U);
+  EXPECT_EQ(lines.skip_lone_bar_lines(), 2U);
   ASSERT_TRUE(lines.next(line));
   EXPECT_EQ(testing::describe(line), "code:[]c");
+  EXPECT_EQ(lines.skip_lone_bar_lines(), 0U);
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(testing::describe(line), "code:[|]c");
   EXPECT_EQ(lines.skip_blank_lines(), 0U);
   ASSERT_TRUE(lines.next(line));
   EXPECT_EQ(testing::describe(line), "code:[]c");
