@@ -17,10 +17,8 @@ LaidOutSpanLine to_laid_out(SpanLine line) {
   return {std::move(line.spans), line.kind, std::nullopt, width};
 }
 
-void to_laid_out(SpanLine& line, LaidOutSpanLine& out) { to_laid_out(line, measured_width(line), out); }
-
-void to_laid_out(SpanLine& line, std::size_t visible_width, LaidOutSpanLine& out) {
-  out.visible_width = visible_width;
+void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
+  out.visible_width = measured_width(line);
   out.spans.swap(line.spans);
   line.spans.clear();
   out.kind = line.kind;

@@ -83,7 +83,5 @@ constexpr std::size_t prefix_width(LineKind kind) {
 // The same into `out`, reused from line to line: the span lists of `line` and `out`
 // are swapped, so `line` is left with no spans and the old list of `out` to reuse.
 void to_laid_out(SpanLine& line, LaidOutSpanLine& out);
-// The same for a line measured already: `visible_width` is measured_width(line).
-void to_laid_out(SpanLine& line, std::size_t visible_width, LaidOutSpanLine& out);
 
 }  // namespace velmark

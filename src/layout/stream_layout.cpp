@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "layout/block_lines.h"
 #include "layout/tables.h"
 #include "layout/wrap.h"
 #include "markdown/parse.h"
@@ -37,28 +38,6 @@ bool is_lone_bar(const MdLine& line) {
 // not padded past the render width.
 std::size_t code_block_width(std::size_t widest, std::size_t render_width) {
   return render_width >= MIN_WRAP_WIDTH ? std::min(widest, render_width) : widest;
-}
-
-// About the memory a parsed line takes, its own text left out; of a row, the
-// measured widths of its cells too.
-std::size_t held_size(const MdLine& line) {
-  std::size_t size = sizeof(MdLine);
-  if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
-    size += normal->line.spans.capacity() * sizeof(Span);
-  } else if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
-    size += row->cells.cells.capacity() * sizeof(SpanLine) + row->cells.cells.size() * sizeof(std::size_t);
-    for (const SpanLine& cell : row->cells.cells) size += cell.spans.capacity() * sizeof(Span);
-  } else if (const auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
-    size += rule->alignments.capacity() * sizeof(ColumnAlignment);
-  }
-  return size;
-}
-
-// The columns a table line asks for: its cells or alignments, one more when cut.
-std::size_t columns_of(const MdLine& line) {
-  if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) return row->cells.cells.size() + row->cut;
-  const auto& rule = std::get<MdLine::TableRule>(line.value);
-  return rule.alignments.size() + rule.cut;
 }
 
 class StreamLayout {
@@ -133,7 +112,9 @@ class StreamLayout {
               emit_span_line(laid_out(value.line));
             }
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
-            laid_out_cells(value.cells.cells, value.cells.cells.size(), value.cells.cells.size(), {});
+            scratch_.clear();
+            scratch_.add(line);
+            laid_out_cells({scratch_, 0}, value.cells.cells.size());
             emit(row_line_);
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
             if (value.alignments.empty()) {
@@ -148,32 +129,34 @@ class StreamLayout {
         std::move(line.value));
   }
 
+  // A line of the block read last: its list, held_ or scratch_, and its index there.
+  struct BlockLine {
+    const BlockLines& lines;
+    std::size_t index;
+  };
+
   // A row of `size` cells laid out into row_line_, the one row every row is made in:
-  // the first `count` of `cells`, then empty ones. `widths` holds the cells' measured
-  // widths when they are known, or nothing.
-  LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t count, std::size_t size,
-                                  std::span<const std::size_t> widths) {
+  // the first cells of `line`, then empty ones.
+  LaidOutTableRow& laid_out_cells(BlockLine line, std::size_t size) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     row.cells.resize(size);
-    if (widths.empty()) {
-      for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], widths[i], row.cells[i]);
-    }
+    const std::size_t count = std::min(size, line.lines.cells(line.index).size());
+    const std::size_t first = line.lines.first_cell(line.index);
+    for (std::size_t i = 0; i < count; ++i) line.lines.lay_out_cell(first + i, row.cells[i]);
     for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
     return row;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
   // line for which is_block_line is false, which is left unread. Each line is parsed
-  // once and handed to `measure` with whether it is held for the layout, as it is
-  // while the block stays within the hold limit. Gives the number of lines;
+  // once, its cells measured, and handed to `measure` as a list and an index there.
+  // While the block stays within the hold limit its lines are held in held_; the
+  // others are measured in scratch_ one at a time. Gives the number of lines;
   // block_line gives them again.
   template <typename IsBlockLine, typename Measure>
   std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
-    held_count_ = 0;
+    held_.clear();
     store_.clear();
-    held_size_ = 0;
     lines_.keep_lines_in(&store_);
     // The first line was read without a store; one in the source's buffer is read
     // again into the store.
@@ -184,22 +167,18 @@ class StreamLayout {
     std::size_t count = 0;
     bool holding = true;
     while (true) {
-      measure(line_, holding);
+      if (!holding) scratch_.clear();
+      BlockLines& lines = holding ? held_ : scratch_;
+      lines.add(line_);
+      measure(lines, lines.size() - 1);
       ++count;
-      if (holding) {
-        held_size_ += held_size(line_);
-        // Swapped into place, so that line_ goes on with the lists of a line held
-        // before and the held lines' lists serve block after block.
-        if (held_count_ == held_.size()) held_.emplace_back();
-        held_[held_count_++].value.swap(line_.value);
-        if (held_size_ + store_.size() > hold_limit_) {
-          // Later lines are read again; they need no copies.
-          holding = false;
-          lines_.keep_lines_in(nullptr);
-        }
+      if (holding && held_.bytes() + store_.size() > hold_limit_) {
+        // Later lines are read again; they need no copies.
+        holding = false;
+        lines_.keep_lines_in(nullptr);
       }
       end_ = lines_.mark();
-      if (held_count_ == count) resume_ = end_;
+      if (held_.size() == count) resume_ = end_;
       if (!lines_.next(line_) || !is_block_line(line_)) break;
     }
     lines_.keep_lines_in(nullptr);
@@ -207,17 +186,19 @@ class StreamLayout {
   }
 
   // Line `index` of the block read last, in order from 0: held, or read again.
-  MdLine& block_line(std::size_t index) {
-    if (index < held_count_) return held_[index];
-    if (index == held_count_) lines_.back_to(resume_);
+  BlockLine block_line(std::size_t index) {
+    if (index < held_.size()) return {held_, index};
+    if (index == held_.size()) lines_.back_to(resume_);
     (void)lines_.next(line_);
-    return line_;
+    scratch_.clear();
+    scratch_.add(line_);
+    return {scratch_, 0};
   }
 
   // After the block: on to the line that ended it.
   void end_block() {
     lines_.back_to(end_);
-    held_count_ = 0;
+    held_.clear();
     store_.clear();
   }
 
@@ -225,12 +206,15 @@ class StreamLayout {
   // for its widest line, then laid out.
   void code_block(DocumentLines::Mark start) {
     std::size_t width = 0;
-    const std::size_t count = read_block(start, is_code_line, [&](const MdLine& line, bool /*held*/) {
-      width = std::max(width, measured_width(std::get<MdLine::Normal>(line.value).line));
-    });
+    const std::size_t count =
+        read_block(start, is_code_line, [&](const BlockLines& lines, std::size_t index) {
+          width = std::max(width, lines.cells(index).front().width);
+        });
     width = code_block_width(width, render_width_);
+    LaidOutSpanLine& code = std::get<LaidOutSpanLine>(span_line_.value);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
-      LaidOutSpanLine& code = laid_out(std::get<MdLine::Normal>(block_line(i).value).line);
+      const BlockLine line = block_line(i);
+      line.lines.lay_out_cell(line.lines.first_cell(line.index), code);
       code.justification = Justification{width, ColumnAlignment::Left};
       emit_span_line(code);
     }
@@ -244,20 +228,18 @@ class StreamLayout {
     if (is_lone_bar(line_) && lone_bar_table(start)) return;
     std::size_t column_count = 0;
     stats_.clear();
-    // The cell widths of the held rows, in order, so that they are measured once.
-    held_widths_.clear();
-    const std::size_t count = read_block(start, is_table_line, [&](const MdLine& line, bool held) {
-      column_count = std::max(column_count, columns_of(line));
-      if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
-        const std::vector<SpanLine>& cells = row->cells.cells;
-        if (stats_.size() < cells.size()) stats_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-          const std::size_t width = measured_width(cells[i]);
-          stats_[i].add(width);
-          if (held) held_widths_.push_back(width);
-        }
-      }
-    });
+    const std::size_t count =
+        read_block(start, is_table_line, [&](const BlockLines& lines, std::size_t index) {
+          // The columns a line asks for: its cells or alignments, one more when cut.
+          if (lines.is_rule(index)) {
+            column_count = std::max(column_count, lines.alignments(index).size() + lines.cut(index));
+            return;
+          }
+          const std::span<const BlockLines::Cell> cells = lines.cells(index);
+          column_count = std::max(column_count, cells.size() + lines.cut(index));
+          if (stats_.size() < cells.size()) stats_.resize(cells.size());
+          for (std::size_t i = 0; i < cells.size(); ++i) stats_[i].add(cells[i].width);
+        });
 
     if (column_count == 0) {
       // Only lines of a lone "|" (no row is without cells, no other rule without
@@ -268,21 +250,16 @@ class StreamLayout {
     }
     widths_ = decide_columns(stats_, column_count, render_width_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
-    std::size_t held_width = 0;  // the first width of the next held row
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
-      MdLine& line = block_line(i);
-      if (auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
-        LaidOutTableRule out = complete_rule(std::move(rule->alignments), widths_, i == 0, i + 1 == count);
+      const BlockLine line = block_line(i);
+      if (line.lines.is_rule(line.index)) {
+        const std::span<const ColumnAlignment> alignments = line.lines.alignments(line.index);
+        LaidOutTableRule out =
+            complete_rule({alignments.begin(), alignments.end()}, widths_, i == 0, i + 1 == count);
         alignments_ = out.alignments;
         emit(LaidOutLine{std::move(out)});
       } else {
-        auto& row = std::get<MdLine::TableRow>(line.value);
-        std::span<const std::size_t> widths;  // measured again past the held rows
-        if (i < held_count_) {
-          widths = std::span<const std::size_t>(held_widths_).subspan(held_width, row.cells.cells.size());
-          held_width += row.cells.cells.size();
-        }
-        table_row(row, widths);
+        table_row(line);
       }
     }
     end_block();
@@ -304,13 +281,10 @@ class StreamLayout {
     return true;
   }
 
-  // `cell_widths`: the measured widths of the row's cells, or nothing.
-  void table_row(MdLine::TableRow& source_row, std::span<const std::size_t> cell_widths) {
-    const std::size_t n = widths_.size();
-    // Cells past the last column are dropped unmeasured.
-    std::vector<SpanLine>& cells = source_row.cells.cells;
-    // The row and its continuation rows are made in one reused row.
-    LaidOutTableRow& row = laid_out_cells(cells, std::min(n, cells.size()), n, cell_widths);
+  void table_row(BlockLine line) {
+    // The row and its continuation rows are made in one reused row; cells past the
+    // last column are dropped.
+    LaidOutTableRow& row = laid_out_cells(line, widths_.size());
     const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
@@ -331,17 +305,16 @@ class StreamLayout {
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
-  // The block being laid out: its first lines as parsed (held_count_ of them; those
-  // after are kept for their lists), the copies of those not in the source's text,
-  // and where the first line not held and the line after it begin.
-  std::vector<MdLine> held_;
-  std::size_t held_count_ = 0;
+  // The block being laid out: its first lines as parsed, the one line read last of
+  // those not held (and of a row laid out alone), the copies of lines not in the
+  // source's text, and where the first line not held and the line after the block
+  // begin.
+  BlockLines held_;
+  BlockLines scratch_;
   LineStore store_;
-  std::size_t held_size_ = 0;
   DocumentLines::Mark resume_;
   DocumentLines::Mark end_;
   std::vector<ColumnStats> stats_;
-  std::vector<std::size_t> held_widths_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
   RowWrapper wrapper_;
