@@ -4,40 +4,61 @@
 
 namespace velmark {
 
+LineMeasure measure_line(const MdLine& line, std::vector<std::size_t>& widths) {
+  if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
+    widths.push_back(measured_width(normal->line));
+    return {};
+  }
+  if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
+    for (const SpanLine& cell : row->cells.cells) widths.push_back(measured_width(cell));
+    return {false, row->cut, 0, {}};
+  }
+  const auto& rule = std::get<MdLine::TableRule>(line.value);
+  return {true, rule.cut, rule.alignments.size(), {}};
+}
+
 void BlockLines::add(const MdLine& line) {
-  lines_.push_back({cells_.size(), alignments_.size(), false, false});
+  const LineMeasure measure = measure_line(line, widths_);
+  lines_.push_back({cells_.size(), alignments_.size(), measure.rule, measure.cut});
   if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
     add_cell(normal->line);
   } else if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
     for (const SpanLine& cell : row->cells.cells) add_cell(cell);
-    lines_.back().cut = row->cut;
-  } else if (const auto* rule = std::get_if<MdLine::TableRule>(&line.value)) {
-    alignments_.insert(alignments_.end(), rule->alignments.begin(), rule->alignments.end());
-    lines_.back().rule = true;
-    lines_.back().cut = rule->cut;
+  } else {
+    const auto& rule = std::get<MdLine::TableRule>(line.value);
+    alignments_.insert(alignments_.end(), rule.alignments.begin(), rule.alignments.end());
   }
 }
 
 void BlockLines::add_cell(const SpanLine& cell) {
-  cells_.push_back({cell.kind, measured_width(cell), spans_.size()});
-  spans_.insert(spans_.end(), cell.spans.begin(), cell.spans.end());
+  cells_.push_back({cell.kind, spans_.size()});
+  // Pushed one at a time: a cell has one span or a few, for which a range insert
+  // costs more.
+  for (const Span& span : cell.spans) spans_.push_back(span);
 }
 
 void BlockLines::clear() {
   lines_.clear();
   cells_.clear();
+  widths_.clear();
   spans_.clear();
   alignments_.clear();
 }
 
 std::size_t BlockLines::bytes() const {
-  return lines_.size() * sizeof(Line) + cells_.size() * sizeof(Cell) + spans_.size() * sizeof(Span) +
-         alignments_.size() * sizeof(ColumnAlignment);
+  return lines_.size() * sizeof(Line) + cells_.size() * (sizeof(Cell) + sizeof(std::size_t)) +
+         spans_.size() * sizeof(Span) + alignments_.size() * sizeof(ColumnAlignment);
 }
 
-std::span<const BlockLines::Cell> BlockLines::cells(std::size_t index) const {
-  const std::size_t end = index + 1 < lines_.size() ? lines_[index + 1].first_cell : cells_.size();
-  return std::span<const Cell>(cells_).subspan(lines_[index].first_cell, end - lines_[index].first_cell);
+std::size_t BlockLines::cells_end(std::size_t index) const {
+  return index + 1 < lines_.size() ? lines_[index + 1].first_cell : cells_.size();
+}
+
+LineMeasure BlockLines::measure(std::size_t index) const {
+  const Line& line = lines_[index];
+  const std::size_t first = line.first_cell;
+  return {line.rule, line.cut, alignments(index).size(),
+          std::span<const std::size_t>(widths_).subspan(first, cells_end(index) - first)};
 }
 
 std::span<const ColumnAlignment> BlockLines::alignments(std::size_t index) const {
@@ -46,14 +67,18 @@ std::span<const ColumnAlignment> BlockLines::alignments(std::size_t index) const
   return std::span<const ColumnAlignment>(alignments_).subspan(first, end - first);
 }
 
-void BlockLines::lay_out_cell(std::size_t index, LaidOutSpanLine& out) const {
-  const Cell& cell = cells_[index];
-  const std::size_t end = index + 1 < cells_.size() ? cells_[index + 1].first_span : spans_.size();
-  out.spans.assign(spans_.begin() + static_cast<std::ptrdiff_t>(cell.first_span),
-                   spans_.begin() + static_cast<std::ptrdiff_t>(end));
-  out.kind = cell.kind;
+std::size_t BlockLines::cell_count(std::size_t index) const {
+  return cells_end(index) - lines_[index].first_cell;
+}
+
+void BlockLines::lay_out_cell(std::size_t index, std::size_t cell, LaidOutSpanLine& out) const {
+  const std::size_t at = lines_[index].first_cell + cell;
+  const std::size_t end = at + 1 < cells_.size() ? cells_[at + 1].first_span : spans_.size();
+  out.spans.clear();
+  for (std::size_t i = cells_[at].first_span; i < end; ++i) out.spans.push_back(spans_[i]);
+  out.kind = cells_[at].kind;
   out.justification.reset();
-  out.visible_width = cell.width;
+  out.visible_width = widths_[at];
 }
 
 }  // namespace velmark

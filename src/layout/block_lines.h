@@ -1,6 +1,6 @@
 // The parsed lines of a block (a table or a run of code lines), held for its layout
-// in a compact form: four lists that all its lines share, so that a held line owns
-// no memory of its own and, once the lists have grown, holding allocates nothing.
+// in a compact form: lists that all its lines share, so that a held line owns no
+// memory of its own and, once the lists have grown, holding allocates nothing.
 //
 // Span texts stay views into the text the lines were read from.
 #pragma once
@@ -14,18 +14,25 @@
 
 namespace velmark {
 
+// What measuring a block needs of one of its lines (a Normal line, a TableRow or a
+// TableRule): whether it is a separator line, whether it was cut, its number of
+// alignments (none but for a separator line) and the measured width
+// (measured_width) of each cell, or of a Normal line's one text.
+struct LineMeasure {
+  bool rule = false;
+  bool cut = false;
+  std::size_t alignments = 0;
+  std::span<const std::size_t> widths;
+};
+
+// Measures `line`, appending its widths to `widths`; the measure's own widths are
+// left empty, for the caller to point at them.
+[[nodiscard]] LineMeasure measure_line(const MdLine& line, std::vector<std::size_t>& widths);
+
 class BlockLines {
  public:
-  // A cell of a row, or the one text of a code line: its kind, its measured width
-  // (measured_width) and where its spans begin.
-  struct Cell {
-    LineKind kind;
-    std::size_t width = 0;
-    std::size_t first_span = 0;
-  };
-
-  // Adds a Normal line, a TableRow or a TableRule, measuring its cells; its spans
-  // and alignments are copied, never their texts.
+  // Adds a Normal line, a TableRow or a TableRule, measuring it; its spans and
+  // alignments are copied, never their texts.
   void add(const MdLine& line);
   void clear();
 
@@ -33,18 +40,14 @@ class BlockLines {
   // About the memory the lines take in the lists, which may have room for more.
   [[nodiscard]] std::size_t bytes() const;
 
-  // Line `index`: whether it is a separator line, whether it was cut, and its cells
-  // (none for a separator line) or alignments (none for any other line).
+  [[nodiscard]] LineMeasure measure(std::size_t index) const;
   [[nodiscard]] bool is_rule(std::size_t index) const { return lines_[index].rule; }
-  [[nodiscard]] bool cut(std::size_t index) const { return lines_[index].cut; }
-  [[nodiscard]] std::span<const Cell> cells(std::size_t index) const;
   [[nodiscard]] std::span<const ColumnAlignment> alignments(std::size_t index) const;
-
-  // The cell at `index` of all the cells held, in order, laid out into `out`, whose
-  // span list is reused: no justification, the width as measured.
-  void lay_out_cell(std::size_t index, LaidOutSpanLine& out) const;
-  // The index of the first cell of line `index` among all cells held.
-  [[nodiscard]] std::size_t first_cell(std::size_t index) const { return lines_[index].first_cell; }
+  // The number of cells of line `index` (none for a separator line, one for a Normal
+  // line), and its cell `cell` laid out into `out`, whose span list is reused: no
+  // justification, the width as measured.
+  [[nodiscard]] std::size_t cell_count(std::size_t index) const;
+  void lay_out_cell(std::size_t index, std::size_t cell, LaidOutSpanLine& out) const;
 
  private:
   struct Line {
@@ -53,11 +56,17 @@ class BlockLines {
     bool rule = false;
     bool cut = false;
   };
+  struct Cell {
+    LineKind kind;
+    std::size_t first_span = 0;
+  };
 
   void add_cell(const SpanLine& cell);
+  [[nodiscard]] std::size_t cells_end(std::size_t index) const;
 
   std::vector<Line> lines_;
   std::vector<Cell> cells_;
+  std::vector<std::size_t> widths_;  // one per cell
   std::vector<Span> spans_;
   std::vector<ColumnAlignment> alignments_;
 };

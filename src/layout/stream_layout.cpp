@@ -112,9 +112,7 @@ class StreamLayout {
               emit_span_line(laid_out(value.line));
             }
           } else if constexpr (std::is_same_v<T, MdLine::TableRow>) {
-            scratch_.clear();
-            scratch_.add(line);
-            laid_out_cells({scratch_, 0}, value.cells.cells.size());
+            laid_out_cells(value.cells.cells, value.cells.cells.size());
             emit(row_line_);
           } else if constexpr (std::is_same_v<T, MdLine::TableRule>) {
             if (value.alignments.empty()) {
@@ -129,30 +127,39 @@ class StreamLayout {
         std::move(line.value));
   }
 
-  // A line of the block read last: its list, held_ or scratch_, and its index there.
+  // A line of the block read last: held in `lines`, at `index`, or, without lines,
+  // read again into line_ as a row or a Normal line.
   struct BlockLine {
-    const BlockLines& lines;
-    std::size_t index;
+    const BlockLines* lines = nullptr;
+    std::size_t index = 0;
   };
 
-  // A row of `size` cells laid out into row_line_, the one row every row is made in:
-  // the first cells of `line`, then empty ones.
-  LaidOutTableRow& laid_out_cells(BlockLine line, std::size_t size) {
+  // row_line_, the one row every row is made in, as `size` cells: the first of
+  // `cells`, whose span lists it takes in exchange for its own, then empty ones.
+  LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t size) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     row.cells.resize(size);
-    const std::size_t count = std::min(size, line.lines.cells(line.index).size());
-    const std::size_t first = line.lines.first_cell(line.index);
-    for (std::size_t i = 0; i < count; ++i) line.lines.lay_out_cell(first + i, row.cells[i]);
+    const std::size_t count = std::min(size, cells.size());
+    for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
+    for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
+    return row;
+  }
+
+  // The same from the held row `index` of `lines`.
+  LaidOutTableRow& laid_out_cells(const BlockLines& lines, std::size_t index, std::size_t size) {
+    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
+    row.cells.resize(size);
+    const std::size_t count = std::min(size, lines.cell_count(index));
+    for (std::size_t i = 0; i < count; ++i) lines.lay_out_cell(index, i, row.cells[i]);
     for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
     return row;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
   // line for which is_block_line is false, which is left unread. Each line is parsed
-  // once, its cells measured, and handed to `measure` as a list and an index there.
-  // While the block stays within the hold limit its lines are held in held_; the
-  // others are measured in scratch_ one at a time. Gives the number of lines;
-  // block_line gives them again.
+  // once and its measure handed to `measure`. While the block stays within the hold
+  // limit its lines are held in held_; the others are only measured. Gives the
+  // number of lines; block_line gives them again.
   template <typename IsBlockLine, typename Measure>
   std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
     held_.clear();
@@ -167,10 +174,15 @@ class StreamLayout {
     std::size_t count = 0;
     bool holding = true;
     while (true) {
-      if (!holding) scratch_.clear();
-      BlockLines& lines = holding ? held_ : scratch_;
-      lines.add(line_);
-      measure(lines, lines.size() - 1);
+      if (holding) {
+        held_.add(line_);
+        measure(held_.measure(held_.size() - 1));
+      } else {
+        line_widths_.clear();
+        LineMeasure line_measure = measure_line(line_, line_widths_);
+        line_measure.widths = line_widths_;
+        measure(line_measure);
+      }
       ++count;
       if (holding && held_.bytes() + store_.size() > hold_limit_) {
         // Later lines are read again; they need no copies.
@@ -187,12 +199,14 @@ class StreamLayout {
 
   // Line `index` of the block read last, in order from 0: held, or read again.
   BlockLine block_line(std::size_t index) {
-    if (index < held_.size()) return {held_, index};
+    if (index < held_.size()) return {&held_, index};
     if (index == held_.size()) lines_.back_to(resume_);
     (void)lines_.next(line_);
-    scratch_.clear();
-    scratch_.add(line_);
-    return {scratch_, 0};
+    if (!std::holds_alternative<MdLine::TableRule>(line_.value)) return {};
+    // A separator line, rare, is laid out as a held one.
+    rule_.clear();
+    rule_.add(line_);
+    return {&rule_, 0};
   }
 
   // After the block: on to the line that ended it.
@@ -206,15 +220,17 @@ class StreamLayout {
   // for its widest line, then laid out.
   void code_block(DocumentLines::Mark start) {
     std::size_t width = 0;
-    const std::size_t count =
-        read_block(start, is_code_line, [&](const BlockLines& lines, std::size_t index) {
-          width = std::max(width, lines.cells(index).front().width);
-        });
+    const std::size_t count = read_block(
+        start, is_code_line, [&](const LineMeasure& line) { width = std::max(width, line.widths.front()); });
     width = code_block_width(width, render_width_);
-    LaidOutSpanLine& code = std::get<LaidOutSpanLine>(span_line_.value);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
-      line.lines.lay_out_cell(line.lines.first_cell(line.index), code);
+      LaidOutSpanLine& code = std::get<LaidOutSpanLine>(span_line_.value);
+      if (line.lines != nullptr) {
+        line.lines->lay_out_cell(line.index, 0, code);
+      } else {
+        (void)laid_out(std::get<MdLine::Normal>(line_.value).line);
+      }
       code.justification = Justification{width, ColumnAlignment::Left};
       emit_span_line(code);
     }
@@ -228,18 +244,12 @@ class StreamLayout {
     if (is_lone_bar(line_) && lone_bar_table(start)) return;
     std::size_t column_count = 0;
     stats_.clear();
-    const std::size_t count =
-        read_block(start, is_table_line, [&](const BlockLines& lines, std::size_t index) {
-          // The columns a line asks for: its cells or alignments, one more when cut.
-          if (lines.is_rule(index)) {
-            column_count = std::max(column_count, lines.alignments(index).size() + lines.cut(index));
-            return;
-          }
-          const std::span<const BlockLines::Cell> cells = lines.cells(index);
-          column_count = std::max(column_count, cells.size() + lines.cut(index));
-          if (stats_.size() < cells.size()) stats_.resize(cells.size());
-          for (std::size_t i = 0; i < cells.size(); ++i) stats_[i].add(cells[i].width);
-        });
+    const std::size_t count = read_block(start, is_table_line, [&](const LineMeasure& line) {
+      // The columns a line asks for: its cells or alignments, one more when cut.
+      column_count = std::max(column_count, (line.rule ? line.alignments : line.widths.size()) + line.cut);
+      if (stats_.size() < line.widths.size()) stats_.resize(line.widths.size());
+      for (std::size_t i = 0; i < line.widths.size(); ++i) stats_[i].add(line.widths[i]);
+    });
 
     if (column_count == 0) {
       // Only lines of a lone "|" (no row is without cells, no other rule without
@@ -252,8 +262,8 @@ class StreamLayout {
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
-      if (line.lines.is_rule(line.index)) {
-        const std::span<const ColumnAlignment> alignments = line.lines.alignments(line.index);
+      if (line.lines != nullptr && line.lines->is_rule(line.index)) {
+        const std::span<const ColumnAlignment> alignments = line.lines->alignments(line.index);
         LaidOutTableRule out =
             complete_rule({alignments.begin(), alignments.end()}, widths_, i == 0, i + 1 == count);
         alignments_ = out.alignments;
@@ -284,7 +294,10 @@ class StreamLayout {
   void table_row(BlockLine line) {
     // The row and its continuation rows are made in one reused row; cells past the
     // last column are dropped.
-    LaidOutTableRow& row = laid_out_cells(line, widths_.size());
+    LaidOutTableRow& row =
+        line.lines != nullptr
+            ? laid_out_cells(*line.lines, line.index, widths_.size())
+            : laid_out_cells(std::get<MdLine::TableRow>(line_.value).cells.cells, widths_.size());
     const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
@@ -305,12 +318,12 @@ class StreamLayout {
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
-  // The block being laid out: its first lines as parsed, the one line read last of
-  // those not held (and of a row laid out alone), the copies of lines not in the
-  // source's text, and where the first line not held and the line after the block
-  // begin.
+  // The block being laid out: its first lines as parsed, the cell widths of a line
+  // not held, a separator line read again, the copies of lines not in the source's
+  // text, and where the first line not held and the line after the block begin.
   BlockLines held_;
-  BlockLines scratch_;
+  std::vector<std::size_t> line_widths_;
+  BlockLines rule_;
   LineStore store_;
   DocumentLines::Mark resume_;
   DocumentLines::Mark end_;
