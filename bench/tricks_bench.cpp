@@ -16,7 +16,8 @@
 //   LoneBars/ReadEach         the same lines with two blanks after the bar, which
 //                             are read, classified and held one at a time
 //   Table/Held                the layout of a table of about 60,000 short rows,
-//                             every line parsed once, held, its widths measured once
+//                             every line parsed and measured once and held in lists
+//                             all its lines share
 //   Table/ReadAgain           the same table held not at all: every line parsed and
 //                             measured again for the layout
 //   ListMarker/Spaces         a table cell's list marker found by counting its
