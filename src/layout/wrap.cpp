@@ -62,98 +62,100 @@ std::size_t visible_ascii_run_end(std::string_view text, std::size_t pos, std::s
   return pos;
 }
 
-// Reads the tokens of a span list in order, one a call: runs of characters of one
-// span, all blank or all not, cut where the next character would take the run past
-// `max_width` columns. A single wider character is a run of its own.
-class TokenReader {
- public:
-  TokenReader(std::span<const Span> spans, std::size_t max_width) : spans_(spans), max_width_(max_width) {}
-
-  // The usual tokens, a word of plain text and the single blank after it, are found
-  // here without measuring a character; the rest take the general road.
-  [[gnu::always_inline]] bool next(WrapToken& token) {
-    if (index_ < spans_.size() && !spans_[index_].code && pos_ < spans_[index_].text.size()) {
-      const std::string_view text = spans_[index_].text;
-      const char* const at = text.data() + pos_;
-      const std::size_t left = text.size() - pos_;
-      if (at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) {
-        token = {1, pos_, pos_ + 1, index_, true};
-        ++pos_;
-        return true;
-      }
-      // A word that ends at a blank or at the end of the span within sixteen bytes,
-      // and fits. The end counts as a stop.
-      std::size_t length = 0;
-      if (left >= bytes::BLOCK_SIZE) {
-        length = static_cast<std::size_t>(
-            std::countr_zero(bytes::block_outside_ascii<0x21>(at) | (1u << bytes::BLOCK_SIZE)));
-      } else {
-        while (length < left && is_visible_ascii(at[length], false)) ++length;
-      }
-      if (length != 0 && length <= max_width_ &&
-          (length == left || (length < bytes::BLOCK_SIZE && at[length] == ' '))) {
-        token = {length, pos_, pos_ + length, index_, false};
-        pos_ += length;
-        return true;
-      }
-    }
-    return next_in_general(token);
-  }
-
- private:
-  [[gnu::noinline]] bool next_in_general(WrapToken& token) {
-    while (index_ < spans_.size() && pos_ == spans_[index_].text.size()) {
-      ++index_;
-      pos_ = 0;
-    }
-    if (index_ == spans_.size()) return false;
-    const Span& span = spans_[index_];
-    const std::string_view text = span.text;
-    const bool code = span.code;
-    std::size_t pos = pos_;
-    std::size_t width = 1;
-    bool blank = false;
-    if (is_visible_ascii(text[pos], code)) {
-      ++pos;
-    } else {
-      const MeasuredChar first = measure_char(text, pos);
-      blank = !code && first.white_space;
-      width = first.width;
-      pos += first.length;
-    }
-    while (pos < text.size()) {
-      if (!blank) {
-        // A run of visible ASCII, one column a character, extends a word while it
-        // fits; a lone wide character can already exceed the maximum.
-        const std::size_t room = width < max_width_ ? max_width_ - width : 0;
-        const std::size_t run_end =
-            visible_ascii_run_end(text, pos, pos + std::min(room, text.size() - pos), code);
-        width += run_end - pos;
-        pos = run_end;
-        // Visible ASCII that is left over did not fit; a space is a blank.
-        if (pos == text.size() || is_visible_ascii(text[pos], code) || (!code && text[pos] == ' ')) break;
-      } else if (is_visible_ascii(text[pos], false)) {
-        break;
-      }
-      const MeasuredChar c = measure_char(text, pos);
-      if ((!code && c.white_space) != blank || width + c.width > max_width_) break;
-      width += c.width;
-      pos += c.length;
-    }
-    token.blank = blank;
-    token.width = width;
-    token.start = pos_;
-    token.end = pos;
-    token.span = index_;
-    pos_ = pos;
-    return true;
-  }
-
-  std::span<const Span> spans_;
-  std::size_t max_width_;
-  std::size_t index_ = 0;
-  std::size_t pos_ = 0;
+// Where a token that starts at a given position ends, and what it is.
+struct TokenEnd {
+  std::size_t end;    // byte offset, exclusive
+  std::size_t width;  // display columns
+  bool blank;
 };
+
+// The token of `text` (a span's, inline code when `code`) that starts at `pos`: a
+// run of characters all blank or all not, cut where the next character would take
+// it past `max_width` columns. The first character always belongs to it, so a single
+// wider character is a token of its own.
+[[gnu::noinline]] TokenEnd read_token_in_general(std::string_view text, bool code, std::size_t pos,
+                                                 std::size_t max_width) {
+  std::size_t width = 1;
+  bool blank = false;
+  if (is_visible_ascii(text[pos], code)) {
+    ++pos;
+  } else {
+    const MeasuredChar first = measure_char(text, pos);
+    blank = !code && first.white_space;
+    width = first.width;
+    pos += first.length;
+  }
+  while (pos < text.size()) {
+    if (!blank) {
+      // A run of visible ASCII, one column a character, extends a word while it
+      // fits; a lone wide character can already exceed the maximum.
+      const std::size_t room = width < max_width ? max_width - width : 0;
+      const std::size_t run_end =
+          visible_ascii_run_end(text, pos, pos + std::min(room, text.size() - pos), code);
+      width += run_end - pos;
+      pos = run_end;
+      // Visible ASCII that is left over did not fit; a space is a blank.
+      if (pos == text.size() || is_visible_ascii(text[pos], code) || (!code && text[pos] == ' ')) break;
+    } else if (is_visible_ascii(text[pos], false)) {
+      break;
+    }
+    const MeasuredChar c = measure_char(text, pos);
+    if ((!code && c.white_space) != blank || width + c.width > max_width) break;
+    width += c.width;
+    pos += c.length;
+  }
+  return {pos, width, blank};
+}
+
+// read_token_in_general, with the usual tokens found here without measuring a
+// character: a word of plain text that ends at a blank or at the end of the span
+// within sixteen bytes and fits, and the single blank before the next word.
+// Inlined: it runs once per word and per blank.
+[[gnu::always_inline]] inline TokenEnd read_token(std::string_view text, bool code, std::size_t pos,
+                                                  std::size_t max_width) {
+  if (!code) {
+    const char* const at = text.data() + pos;
+    const std::size_t left = text.size() - pos;
+    if (at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
+    std::size_t length = 0;
+    if (left >= bytes::BLOCK_SIZE) {
+      length = static_cast<std::size_t>(
+          std::countr_zero(bytes::block_outside_ascii<0x21>(at) | (1u << bytes::BLOCK_SIZE)));
+    } else {
+      while (length < left && is_visible_ascii(at[length], false)) ++length;
+    }
+    if (length != 0 && length <= max_width &&
+        (length == left || (length < bytes::BLOCK_SIZE && at[length] == ' '))) {
+      return {pos + length, length, false};
+    }
+  }
+  return read_token_in_general(text, code, pos, max_width);
+}
+
+// Calls take(const WrapToken&) for every token of `spans`, in order: split_tokens
+// collects them, the breaking loop consumes them as they come, so that a huge word
+// never needs a token list of its own.
+template <typename Take>
+[[gnu::always_inline]] inline void for_each_token(std::span<const Span> spans, std::size_t max_width,
+                                                  Take&& take) {
+  for (std::size_t index = 0; index < spans.size(); ++index) {
+    const std::string_view text = spans[index].text;
+    const bool code = spans[index].code;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const TokenEnd token = read_token(text, code, pos, max_width);
+      take(WrapToken{token.width, pos, token.end, index, token.blank});
+      pos = token.end;
+    }
+  }
+}
+
+// Empties `piece` for the next piece of `line`, of kind `kind`: every field a piece
+// takes from its line is copied here.
+void open_piece(LaidOutSpanLine& piece, const LaidOutSpanLine& line, LineKind kind) {
+  piece.spans.clear();
+  piece.kind = kind;
+  piece.justification = line.justification;
+}
 
 bool is_all_white_space(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
@@ -179,13 +181,12 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width, LaidOutS
   const std::size_t middle_width = spans.size() == 3 ? display_width(spans[1].text) : 0;
   const std::size_t last_width = follow_prefix(line.kind) + (line.visible_width - first_width - middle_width);
   if (last_width > width) return false;
-  piece.spans.assign(1, spans.front());
-  piece.kind = line.kind;
-  piece.justification = line.justification;
+  open_piece(piece, line, line.kind);
+  piece.spans.push_back(spans.front());
   piece.visible_width = first_width;
   sink.take(piece);
-  piece.spans.assign(1, spans.back());
-  piece.kind = continuation_kind(line.kind);
+  open_piece(piece, line, continuation_kind(line.kind));
+  piece.spans.push_back(spans.back());
   piece.visible_width = last_width;
   sink.take(piece);
   return true;
@@ -205,8 +206,7 @@ class PieceList final : public PieceSink {
 
 std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max_width) {
   std::vector<WrapToken> tokens;
-  TokenReader reader(spans, max_width);
-  for (WrapToken token; reader.next(token);) tokens.push_back(token);
+  for_each_token(spans, max_width, [&](const WrapToken& token) { tokens.push_back(token); });
   return tokens;
 }
 
@@ -222,7 +222,8 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   return pieces;
 }
 
-void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink) {
+[[gnu::flatten]] void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                                     PieceSink& sink) {
   if (try_two_part_split(line, width, piece, sink)) return;
 
   const std::size_t first = prefix_width(line.kind);
@@ -230,26 +231,25 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
   const LineKind follow_kind = continuation_kind(line.kind);
   const std::size_t follow = follow_prefix(line.kind);
 
-  piece.spans.clear();
-  piece.kind = line.kind;
-  piece.justification = line.justification;
-  piece.visible_width = first;
-  TokenReader reader(line.spans, max_token_width);
-  for (WrapToken token; reader.next(token);) {
-    if (piece.visible_width + token.width > width) {
-      // A blank token that overflows is the break itself and is dropped; any other
-      // opens the next piece, whatever its width.
-      if (token.blank) continue;
-      sink.take(piece);
-      piece.spans.clear();
-      piece.kind = follow_kind;
-      piece.visible_width = follow;
-    }
-    Span part = line.spans[token.span];
-    part.text = std::string_view(part.text.data() + token.start, token.end - token.start);
-    piece.spans.push_back(part);
-    piece.visible_width += token.width;
-  }
+  open_piece(piece, line, line.kind);
+  std::size_t used = first;  // the piece's visible width, kept out of memory
+  for_each_token(
+      line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
+        if (used + token.width > width) {
+          // A blank token that overflows is the break itself and is dropped; any other
+          // opens the next piece, whatever its width.
+          if (token.blank) return;
+          piece.visible_width = used;
+          sink.take(piece);
+          open_piece(piece, line, follow_kind);
+          used = follow;
+        }
+        Span part = line.spans[token.span];
+        part.text = std::string_view(part.text.data() + token.start, token.end - token.start);
+        piece.spans.push_back(part);
+        used += token.width;
+      });
+  piece.visible_width = used;
   sink.take(piece);
 }
 
