@@ -10,19 +10,33 @@
 //                             piece is looked at before it is copied
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it
+//   WrapTokens/Blocks         the wrapping tokens of the document's lines: a plain
+//                             word and the blank after it found in one
+//                             sixteen-byte look
+//   WrapTokens/PerCharacter   the same tokens found by measuring every character
+//   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
+//                             lines: the name measured, the description what is
+//                             left of the line's width
+//   TwoPartWidth/Measured     the same widths with both parts measured
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "layout/display_width.h"
+#include "layout/laid_out.h"
+#include "layout/wrap.h"
 #include "list_document.h"
 #include "markdown/simplify.h"
 #include "text/byte_blocks.h"
+#include "text/utf8.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
@@ -108,6 +122,107 @@ void SimplifyLines(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyLines)->Name("Simplify/Lines")->Unit(benchmark::kMillisecond);
+
+// The document's lines, each one plain span, as wrapping sees a paragraph.
+const std::vector<Span>& line_spans() {
+  static const std::vector<Span> spans = [] {
+    std::vector<Span> lines;
+    const std::string_view text = document();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(Span{text.substr(start, end - start)});
+      start = end + 1;
+    }
+    return lines;
+  }();
+  return spans;
+}
+
+void WrapTokensBlocks(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (const Span& line : line_spans()) count += split_tokens({&line, 1}, 76).size();
+    benchmark::DoNotOptimize(count);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(WrapTokensBlocks)->Name("WrapTokens/Blocks")->Unit(benchmark::kMillisecond);
+
+// Each character decoded and measured, the token cut where blankness changes or
+// the maximum would be passed.
+void WrapTokensPerCharacter(benchmark::State& state) {
+  constexpr std::size_t MAX_WIDTH = 76;
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (const Span& line : line_spans()) {
+      std::vector<WrapToken> tokens;
+      const std::string_view text = line.text;
+      WrapToken token;
+      for (std::size_t pos = 0; pos < text.size();) {
+        const DecodedChar c = decode_utf8(text, pos);
+        const auto width = static_cast<std::size_t>(codepoint_width(c.value));
+        const bool blank = is_white_space(c.value);
+        if (pos != 0 && token.blank == blank && token.width + width <= MAX_WIDTH) {
+          token.width += width;
+          token.end = pos + c.length;
+        } else {
+          if (pos != 0) tokens.push_back(token);
+          token = {width, pos, pos + c.length, 0, blank};
+        }
+        pos += c.length;
+      }
+      if (!text.empty()) tokens.push_back(token);
+      count += tokens.size();
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(WrapTokensPerCharacter)->Name("WrapTokens/PerCharacter")->Unit(benchmark::kMillisecond);
+
+// The document's list items as a bold name and the rest of the item, laid out.
+const std::vector<LaidOutSpanLine>& two_part_lines() {
+  static const std::vector<LaidOutSpanLine> lines = [] {
+    std::vector<LaidOutSpanLine> found;
+    for (const Span& line : line_spans()) {
+      const std::string_view text = line.text;
+      const std::size_t name_start = text.find("* **");
+      const std::size_t name_end = text.find("** ");
+      if (name_start > 2 || name_end == std::string_view::npos || name_end < name_start + 4) continue;
+      const std::string_view name = text.substr(name_start + 4, name_end - name_start - 4);
+      found.push_back(
+          to_laid_out(SpanLine{LineKind::list_item(0), {Span{name, true}, Span{text.substr(name_end + 2)}}}));
+    }
+    return found;
+  }();
+  return lines;
+}
+
+void TwoPartWidthDerived(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const LaidOutSpanLine& line : two_part_lines()) {
+      const std::size_t first = prefix_width(line.kind) + display_width(line.spans.front().text);
+      total += first + (line.visible_width - first);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(TwoPartWidthDerived)->Name("TwoPartWidth/Derived")->Unit(benchmark::kMillisecond);
+
+void TwoPartWidthMeasured(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const LaidOutSpanLine& line : two_part_lines()) {
+      total += prefix_width(line.kind) + display_width(line.spans.front().text) +
+               display_width(line.spans.back().text);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(TwoPartWidthMeasured)->Name("TwoPartWidth/Measured")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmark
