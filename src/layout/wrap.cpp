@@ -222,6 +222,9 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   return pieces;
 }
 
+// Flattened: the calls inside, the span list's push_back among them, are inlined into
+// the token loop. Left alone, the compiler keeps push_back out of line, and a call
+// per token costs as much as the token's own work.
 [[gnu::flatten]] void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                                      PieceSink& sink) {
   if (try_two_part_split(line, width, piece, sink)) return;
