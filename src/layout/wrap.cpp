@@ -42,8 +42,8 @@ inline bool is_visible_ascii(char byte, bool code) {
 
 // The end of the run of one-column ASCII characters that are never blank, starting
 // at `pos` and ending at `end` at the latest: bytes above the blank (the blank too,
-// inside code) and below DEL. Words are short, so sixteen bytes are looked at a time
-// wherever the text has that many left, even past `end`.
+// inside code) and below DEL. Sixteen bytes are looked at a time wherever the text
+// has that many left, even where they reach past `end`.
 std::size_t visible_ascii_run_end(std::string_view text, std::size_t pos, std::size_t end, bool code) {
   const char* const data = text.data();
   while (text.size() - pos >= bytes::BLOCK_SIZE) {
