@@ -24,8 +24,14 @@ int codepoint_width(char32_t c) {
   return (WIDTH_BLOCKS[block][offset / 4] >> (2 * (offset % 4))) & 3;
 }
 
-std::size_t display_width(std::string_view text) {
+namespace {
+
+// display_width, and with it, when `Hint`, measure_text's look for control bytes:
+// printable ASCII holds none, so only the bytes measured one at a time are looked at.
+template <bool Hint>
+MeasuredText measure(std::string_view text) {
   std::size_t width = 0;
+  bool controls = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
@@ -43,24 +49,34 @@ std::size_t display_width(std::string_view text) {
         // The last few bytes, looked at in the word that ends the text. It overlaps
         // bytes already counted; when all eight are printable, so are the ones left.
         if (bytes::all_printable_ascii(bytes::load_word(text.data() + text.size() - bytes::WORD_SIZE))) {
-          return width + left;
+          return {width + left, controls};
         }
       } else if (left >= 4) {
         // A short text of four to seven bytes: two overlapping halves cover it.
         std::uint32_t head, tail;
         std::memcpy(&head, text.data() + pos, sizeof head);
         std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
-        if (bytes::all_printable_ascii(std::uint64_t{head} | std::uint64_t{tail} << 32)) return width + left;
+        if (bytes::all_printable_ascii(std::uint64_t{head} | std::uint64_t{tail} << 32)) {
+          return {width + left, controls};
+        }
       }
+      if constexpr (Hint) controls |= may_begin_terminal_control(byte);
       width += static_cast<std::size_t>(ascii_width(byte));
       ++pos;
       continue;
     }
+    if constexpr (Hint) controls |= may_begin_terminal_control(byte);
     const DecodedChar c = decode_utf8(text, pos);
     width += static_cast<std::size_t>(codepoint_width(c.value));
     pos += c.length;
   }
-  return width;
+  return {width, controls};
 }
+
+}  // namespace
+
+std::size_t display_width(std::string_view text) { return measure<false>(text).width; }
+
+MeasuredText measure_text(std::string_view text) { return measure<true>(text); }
 
 }  // namespace velmark

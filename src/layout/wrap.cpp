@@ -120,6 +120,7 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width, LaidOutS
   if (last_width > width) return false;
   piece.spans.assign(1, spans.front());
   piece.kind = line.kind;
+  piece.may_hold_controls = line.may_hold_controls;
   piece.justification = line.justification;
   piece.visible_width = first_width;
   sink.take(piece);
@@ -170,6 +171,7 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
 
   piece.spans.clear();
   piece.kind = line.kind;
+  piece.may_hold_controls = line.may_hold_controls;
   piece.justification = line.justification;
   piece.visible_width = first;
   const auto append = [&](const Span& span, const WrapToken& token) {

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "markdown/document.h"
 #include "output/escape.h"
@@ -44,23 +47,46 @@ inline constexpr std::string_view ELLIPSIS = "\u2026";  // …
 [[nodiscard]] RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n);
 
 struct Sequences {
+  Sequences(Sequence opening_sequence, Sequence closing_sequence)
+      : opening(std::move(opening_sequence)),
+        closing(std::move(closing_sequence)),
+        padded(opening.fits() && closing.fits()) {}
+
   Sequence opening;
   Sequence closing;
+  // Whether both fit their padded copies, for OutputBuffer::write_short_piece.
+  bool padded;
 };
 
 // The opening and closing sequences of `style`.
 [[nodiscard]] Sequences encode(const TextStyle& style);
 
-// The span flags as an index: italic, strikeout, bold and inline code.
+// The span flags as an index: bold, italic, inline code and strikeout, bits 0 to 3.
 inline constexpr std::size_t FLAG_COMBINATIONS = 16;
 
+// The four flags are four adjacent bytes of 0 or 1; one multiplication moves each
+// to its own bit (byte k, at bit 8k, lands on bit 21 + k), in place of four loads,
+// shifts and ors. It runs once per piece written.
 inline std::size_t flag_index(const Span& span) {
-  return std::size_t{span.italic} | std::size_t{span.strikeout} << 1 | std::size_t{span.bold} << 2 |
-         std::size_t{span.code} << 3;
+  static_assert(offsetof(Span, italic) == offsetof(Span, bold) + 1 &&
+                offsetof(Span, code) == offsetof(Span, bold) + 2 &&
+                offsetof(Span, strikeout) == offsetof(Span, bold) + 3);
+  std::uint32_t flags;
+  std::memcpy(&flags, reinterpret_cast<const char*>(&span) + offsetof(Span, bold), sizeof flags);
+  return (flags * 0x00204081u) >> 21 & (FLAG_COMBINATIONS - 1);
 }
 
+// The flags of a span whose flag_index is `index`.
+[[nodiscard]] Span span_with_flags(std::size_t index);
+
+// The sequences of one line style: its spans', by flag_index, and its fills'.
+struct LineSequences {
+  std::array<Sequences, FLAG_COMBINATIONS> spans;
+  Sequences fill;
+};
+
 // The sequences of every style a writer uses: the fixed ones made at once, those of
-// spans and fills when first asked for.
+// a line style's spans and fills when a line of that style is first written.
 class EncodedStyles {
  public:
   // List items nest 0 to 3 deep; their prefixes are made once.
@@ -68,23 +94,22 @@ class EncodedStyles {
 
   explicit EncodedStyles(const StyleSet& style_set);
 
-  // The sequences of a span of `line` (one of the style set's line styles).
-  // `index` is line_index(line), found once per line.
-  // Runs once per span: the look-up is small enough to inline, the encoding of a
-  // style not met before and the ellipsis are kept out of the way.
-  const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
-    std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    if (!entry || (span.text.size() == ELLIPSIS.size() && span.text[0] == ELLIPSIS[0])) [[unlikely]] {
-      return rare_span(entry, line, span);
-    }
+  // The sequences of lines in `line` (one of the style set's line styles), found
+  // once per line.
+  const LineSequences& of(const LineStyle& line) {
+    std::unique_ptr<LineSequences>& entry = lines_[line_index(line)];
+    if (!entry) [[unlikely]]
+      entry = encode_line(line);
     return *entry;
   }
 
-  // The sequences of a line style's own text style, for its fills.
-  const Sequences& line(const LineStyle& line) {
-    std::optional<Sequences>& entry = lines_[line_index(line)];
-    if (!entry) entry = encode(line.text_style);
-    return *entry;
+  // The sequences of `span` in a line whose sequences are `line`. Runs once per
+  // span: a span of exactly "…" takes the ellipsis style instead.
+  const Sequences& span(const LineSequences& line, const Span& span) const {
+    if (span.text.size() == ELLIPSIS.size() && span.text == ELLIPSIS) [[unlikely]] {
+      return ellipsis_;
+    }
+    return line.spans[flag_index(span)];
   }
 
   const Sequences& blank() const { return blank_; }
@@ -111,19 +136,17 @@ class EncodedStyles {
  private:
   static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
 
-  [[gnu::noinline]] const Sequences& rare_span(std::optional<Sequences>& entry, const LineStyle& line,
-                                               const Span& span);
+  [[nodiscard]] std::unique_ptr<LineSequences> encode_line(const LineStyle& line) const;
 
   const StyleSet& style_set_;
   Sequences blank_;
   Sequences border_;
+  Sequences ellipsis_;
   std::string blank_piece_;
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;
   std::string quote_prefix_;
-  std::optional<Sequences> ellipsis_;
-  std::array<std::optional<Sequences>, LINE_STYLES * FLAG_COMBINATIONS> spans_;
-  std::array<std::optional<Sequences>, LINE_STYLES> lines_;
+  std::array<std::unique_ptr<LineSequences>, LINE_STYLES> lines_;
 };
 
 }  // namespace velmark

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,18 +34,25 @@ class Sequence {
  public:
   static constexpr std::size_t PADDED = 48;
 
-  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)), fits_(bytes_.size() <= PADDED) {
-    if (fits_) std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)) {
+    fits_ = bytes_.size() <= PADDED;
+    if (fits_) {
+      std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+      size_ = static_cast<std::uint8_t>(bytes_.size());
+    }
   }
 
   [[nodiscard]] std::string_view view() const { return bytes_; }
   [[nodiscard]] bool fits() const { return fits_; }
   [[nodiscard]] const char* padded() const { return padded_.data(); }
+  // The length of a sequence that fits, kept beside its padded copy.
+  [[nodiscard]] std::size_t padded_size() const { return size_; }
 
  private:
-  std::string bytes_;
   std::array<char, PADDED> padded_{};
-  bool fits_;
+  std::uint8_t size_ = 0;
+  bool fits_ = false;
+  std::string bytes_;
 };
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
@@ -124,16 +132,47 @@ class OutputBuffer {
   // between two sequences; false, having put nothing, when a sequence is too long
   // for its padded copy or the buffer lacks room for the widest such piece.
   bool put_short(const Sequence& opening, std::string_view text, const Sequence& closing) {
-    constexpr std::size_t MOST = 2 * Sequence::PADDED + SHORT_COPY;
-    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
-    char* to = buffer_.get() + size_;
+    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < SHORT_PIECE_MOST) return false;
+    commit(write_short_piece(buffer_.get() + size_, opening, text, closing));
+    return true;
+  }
+
+  // The most bytes write_short_piece writes, over-copies included.
+  static constexpr std::size_t SHORT_COPY = 32;
+  static constexpr std::size_t SHORT_PIECE_MOST = 2 * Sequence::PADDED + SHORT_COPY;
+
+  // Room for `bytes` more bytes at the end of the buffer, flushed first when it has
+  // less: where to write them, through write_short_piece and the like, before
+  // commit(). Null, with nothing flushed, when `bytes` is more than the whole buffer.
+  // A line checks its room once this way instead of once a piece.
+  char* reserve(std::size_t bytes) {
+    if (BUFFER_SIZE - size_ < bytes) {
+      if (bytes > BUFFER_SIZE) return nullptr;
+      flush();
+    }
+    return buffer_.get() + size_;
+  }
+  // Ends writing into reserved room: the buffer holds everything before `end`.
+  void commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+  // Writes a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // between two sequences that fit their padded copies, at `to`, which must have
+  // SHORT_PIECE_MOST bytes of room: two padded copies and the text's short copy.
+  // Gives the end of the piece.
+  static char* write_short_piece(char* to, const Sequence& opening, std::string_view text,
+                                 const Sequence& closing) {
     std::memcpy(to, opening.padded(), Sequence::PADDED);
-    to += opening.view().size();
+    to += opening.padded_size();
     copy_short(to, text);
     to += text.size();
     std::memcpy(to, closing.padded(), Sequence::PADDED);
-    size_ = static_cast<std::size_t>(to - buffer_.get()) + closing.view().size();
-    return true;
+    return to + closing.padded_size();
+  }
+
+  // Whether `text` goes out as it is: always in a document without controls, else
+  // when the quick look finds none in it.
+  bool written_as_it_stands(std::string_view text) const {
+    return controls_ == TextControls::None || !may_hold_terminal_controls(text);
   }
 
   // Document text, without the characters that could control a terminal.
@@ -152,14 +191,6 @@ class OutputBuffer {
   }
 
  private:
-  // Whether `text` goes out as it is: always in a document without controls, else
-  // when the quick look finds none in it.
-  bool written_as_it_stands(std::string_view text) const {
-    return controls_ == TextControls::None || !may_hold_terminal_controls(text);
-  }
-
-  static constexpr std::size_t SHORT_COPY = 32;
-
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
   // middle, which compile to a few register moves; nothing past `bytes` is read.
   static void copy_short(char* to, std::string_view bytes) {

@@ -1,8 +1,10 @@
 #include "output/writer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace velmark {
 
@@ -102,14 +104,41 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, const LineStyle& st
       (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
     return;
   }
+  const LineSequences& sequences = styles_.of(style);
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
-  if (fills.inner_left != 0) put_fill(out_, styles_.line(style), fills.inner_left);
+  if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
   prefix(span_line.kind);
-  const std::size_t style_index = styles_.line_index(style);
-  for (const Span& span : span_line.spans) {
-    put_text_piece(out_, styles_.span(style_index, style, span), span.text);
+  spans(span_line, sequences);
+  if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
+}
+
+void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
+  // Pieces are written straight into room checked once for many of them; a piece
+  // that is not short, or whose text must be looked at and holds something that is
+  // not written as it stands, goes the long way, and the rest of the line starts
+  // over after it.
+  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
+  const std::vector<Span>& spans = span_line.spans;
+  const bool look_at_texts = span_line.may_hold_controls;
+  std::size_t next = 0;
+  while (next < spans.size()) {
+    const std::size_t end = next + std::min(spans.size() - next, PIECES_PER_CHECK);
+    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * (end - next));
+    for (; next < end; ++next) {
+      const Span& span = spans[next];
+      const Sequences& piece = styles_.span(sequences, span);
+      if (span.text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
+          (look_at_texts && !out_.written_as_it_stands(span.text))) [[unlikely]] {
+        break;
+      }
+      to = OutputBuffer::write_short_piece(to, piece.opening, span.text, piece.closing);
+    }
+    out_.commit(to);
+    if (next < end) {
+      put_text_piece(out_, styles_.span(sequences, spans[next]), spans[next].text);
+      ++next;
+    }
   }
-  if (fills.inner_right != 0) put_fill(out_, styles_.line(style), fills.inner_right);
 }
 
 void LineWriter::prefix(LineKind kind) {

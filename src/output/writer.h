@@ -53,6 +53,7 @@ class LineWriter final : public LaidOutLineSink {
   // A Normal line passes the render width, a table cell none (see span_line_fills).
   void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
   void span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills);
+  void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   void prefix(LineKind kind);
   void table_outer_fill(std::size_t used_width);
   void table_row(const LaidOutTableRow& row);
