@@ -26,6 +26,8 @@ EncodedStyles::EncodedStyles(const StyleSet& style_set)
       blank_(encode(style_set.paragraph.text_style)),
       border_(encode(style_set.table_border.text_style)),
       ellipsis_(encode(style_set.ellipsis)),
+      vertical_border_(std::string(border_.opening.view()) + std::string(VERTICAL) +
+                       std::string(border_.closing.view())),
       blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())),
       bullet_(encode_piece(style_set.bullet)),
       quote_prefix_(encode_piece(style_set.quote_mark) + blank_piece_) {

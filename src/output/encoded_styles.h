@@ -21,6 +21,9 @@ namespace velmark {
 // A span of exactly this text is written in the style set's ellipsis style.
 inline constexpr std::string_view ELLIPSIS = "\u2026";  // …
 
+// A table's vertical border glyph.
+inline constexpr std::string_view VERTICAL = "\u2502";  // │
+
 // The line style a span line of `kind` starts from; headers of level 9 or more
 // (and 0) fall back to the paragraph style.
 [[nodiscard]] inline const LineStyle& line_style(const StyleSet& style_set, LineKind kind) {
@@ -114,6 +117,8 @@ class EncodedStyles {
 
   const Sequences& blank() const { return blank_; }
   const Sequences& border() const { return border_; }
+  // A table's vertical border, "│" in the border style, whole.
+  const Sequence& vertical_border() const { return vertical_border_; }
   // The pieces of a list item's prefix: a blank piece per level of depth, the
   // bullet, a blank piece; list_prefix gives them whole for a depth below
   // LIST_DEPTHS. A quote's prefix is its mark and a blank piece.
@@ -142,6 +147,7 @@ class EncodedStyles {
   Sequences blank_;
   Sequences border_;
   Sequences ellipsis_;
+  Sequence vertical_border_;
   std::string blank_piece_;
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;

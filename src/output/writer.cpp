@@ -11,8 +11,7 @@ namespace velmark {
 namespace {
 
 // Box-drawing glyphs of table borders and rules.
-constexpr std::string_view VERTICAL = "\u2502";  // │
-constexpr char32_t RULE_RUN = U'\u2500';         // ─
+constexpr char32_t RULE_RUN = U'\u2500';  // ─
 
 struct RuleGlyphs {
   std::string_view left;
@@ -75,13 +74,21 @@ bool LineWriter::take(const LaidOutLine& line) {
     out_.put('\n');
     return true;
   }
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+    // Its widths are found once, to count and to place it.
+    const TableRowColumns columns = table_row_columns(*row);
+    const std::size_t outer_fill =
+        outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
+    if (!admit(outer_fill + columns.added)) return false;
+    table_row(*row, outer_fill);
+    out_.put('\n');
+    return true;
+  }
   if (!admit(added_columns(style_set_, line, render_width_))) return false;
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutTableRow>) {
-          table_row(value);
-        } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
+        if constexpr (std::is_same_v<T, LaidOutTableRule>) {
           table_rule(value);
         } else if constexpr (std::is_same_v<T, LaidOutLine::HorizontalRule>) {
           put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
@@ -160,13 +167,13 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
   if (fill != 0) put_fill(out_, styles_.blank(), fill);
 }
 
-void LineWriter::table_row(const LaidOutTableRow& row) {
-  table_outer_fill(table_row_width(row));
+void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
+  if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   for (const LaidOutSpanLine& cell : row.cells) {
-    put_text_piece(out_, styles_.border(), VERTICAL);
+    out_.put(styles_.vertical_border());
     span_line(cell, std::nullopt);
   }
-  put_text_piece(out_, styles_.border(), VERTICAL);
+  out_.put(styles_.vertical_border());
 }
 
 void LineWriter::table_rule(const LaidOutTableRule& rule) {

@@ -56,7 +56,7 @@ class LineWriter final : public LaidOutLineSink {
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   void prefix(LineKind kind);
   void table_outer_fill(std::size_t used_width);
-  void table_row(const LaidOutTableRow& row);
+  void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
   void table_rule(const LaidOutTableRule& rule);
 
   const StyleSet& style_set_;
