@@ -93,12 +93,12 @@ class OutputBuffer {
       put(sequence.view());
       return;
     }
-    std::memcpy(buffer_.get() + size_, sequence.padded(), Sequence::PADDED);
-    size_ += sequence.view().size();
+    commit(write_padded(buffer_.get() + size_, sequence));
   }
 
   void put(char c) {
-    if (size_ == BUFFER_SIZE) flush();
+    if (size_ == BUFFER_SIZE) [[unlikely]]
+      make_room();
     buffer_[size_++] = c;
   }
 
@@ -122,10 +122,15 @@ class OutputBuffer {
     return put_short(opening, text, closing);
   }
 
-  // A fill of up to SHORT_COPY blanks between two sequences, the same way.
+  // A fill of up to SHORT_COPY blanks between two sequences, the same way; the
+  // blanks are one fixed-size copy of SHORT_COPY of them, of which `columns` stay.
   bool put_short_fill(const Sequence& opening, std::size_t columns, const Sequence& closing) {
     static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
-    return columns <= SHORT_COPY && put_short(opening, std::string_view(BLANKS, columns), closing);
+    if (columns > SHORT_COPY || !opening.fits() || !closing.fits()) return false;
+    char* to = write_padded(reserve(SHORT_PIECE_MOST), opening);
+    std::memcpy(to, BLANKS, SHORT_COPY);
+    commit(write_padded(to + columns, closing));
+    return true;
   }
 
   // Puts a text of at most SHORT_COPY bytes, already fit to be written as it is,
@@ -146,9 +151,9 @@ class OutputBuffer {
   // commit(). Null, with nothing flushed, when `bytes` is more than the whole buffer.
   // A line checks its room once this way instead of once a piece.
   char* reserve(std::size_t bytes) {
-    if (BUFFER_SIZE - size_ < bytes) {
+    if (BUFFER_SIZE - size_ < bytes) [[unlikely]] {
       if (bytes > BUFFER_SIZE) return nullptr;
-      flush();
+      make_room();
     }
     return buffer_.get() + size_;
   }
@@ -161,12 +166,16 @@ class OutputBuffer {
   // Gives the end of the piece.
   static char* write_short_piece(char* to, const Sequence& opening, std::string_view text,
                                  const Sequence& closing) {
-    std::memcpy(to, opening.padded(), Sequence::PADDED);
-    to += opening.padded_size();
+    to = write_padded(to, opening);
     copy_short(to, text);
-    to += text.size();
-    std::memcpy(to, closing.padded(), Sequence::PADDED);
-    return to + closing.padded_size();
+    return write_padded(to + text.size(), closing);
+  }
+
+  // Writes a sequence that fits its padded copy at `to`, which must have
+  // Sequence::PADDED bytes of room, as one copy of that size. Gives its end.
+  static char* write_padded(char* to, const Sequence& sequence) {
+    std::memcpy(to, sequence.padded(), Sequence::PADDED);
+    return to + sequence.padded_size();
   }
 
   // Whether `text` goes out as it is: always in a document without controls, else
@@ -191,24 +200,29 @@ class OutputBuffer {
   }
 
  private:
+  // A flush on the way to putting more, which is rare: kept out of the hot code.
+  [[gnu::noinline, gnu::cold]] void make_room() { flush(); }
+
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
   // middle, which compile to a few register moves; nothing past `bytes` is read.
+  // The shortest texts are looked for first: a blank between words is one byte.
   static void copy_short(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t n = bytes.size();
-    if (n >= 16) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
+    if (n < 4) {
+      if (n == 0) return;
       to[0] = from[0];
       to[n / 2] = from[n / 2];
       to[n - 1] = from[n - 1];
+    } else if (n <= 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
     }
   }
 

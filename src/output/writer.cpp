@@ -31,18 +31,29 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
   return {"\u2514", "\u2534", "\u2518"};  // └ ┴ ┘
 }
 
-void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
-  if (out.put_short_piece(sequences.opening, text, sequences.closing)) return;
+// The long ways of put_text_piece and put_fill, kept out of line so that the short
+// ways inline without saving registers for them.
+[[gnu::noinline]] void put_long_text_piece(OutputBuffer& out, const Sequences& sequences,
+                                           std::string_view text) {
   out.put(sequences.opening);
   out.put_text(text);
   out.put(sequences.closing);
 }
 
-void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
-  if (out.put_short_fill(sequences.opening, columns, sequences.closing)) return;
+[[gnu::noinline]] void put_long_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
   out.put(sequences.opening);
   out.put_repeated(' ', columns);
   out.put(sequences.closing);
+}
+
+void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  if (!out.put_short_piece(sequences.opening, text, sequences.closing))
+    put_long_text_piece(out, sequences, text);
+}
+
+void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
+  if (!out.put_short_fill(sequences.opening, columns, sequences.closing))
+    put_long_fill(out, sequences, columns);
 }
 
 void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view glyph, std::size_t count) {
