@@ -53,12 +53,18 @@ struct Sequences {
   Sequences(Sequence opening_sequence, Sequence closing_sequence)
       : opening(std::move(opening_sequence)),
         closing(std::move(closing_sequence)),
-        padded(opening.fits() && closing.fits()) {}
+        rejoin(std::string(closing.view()) + std::string(opening.view())),
+        padded(opening.fits() && closing.fits()),
+        rejoins(padded && rejoin.fits()) {}
 
   Sequence opening;
   Sequence closing;
-  // Whether both fit their padded copies, for OutputBuffer::write_short_piece.
+  // The closing and then the opening, which join two pieces of this style in a row.
+  Sequence rejoin;
+  // Whether the opening and the closing fit their padded copies, for
+  // OutputBuffer::write_short_piece; and whether the rejoin does too.
   bool padded;
+  bool rejoins;
 };
 
 // The opening and closing sequences of `style`.

@@ -167,8 +167,14 @@ class OutputBuffer {
   static char* write_short_piece(char* to, const Sequence& opening, std::string_view text,
                                  const Sequence& closing) {
     to = write_padded(to, opening);
+    return write_padded(write_short_text(to, text), closing);
+  }
+
+  // Writes a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // at `to`, which must have SHORT_COPY bytes of room. Gives its end.
+  static char* write_short_text(char* to, std::string_view text) {
     copy_short(to, text);
-    return write_padded(to + text.size(), closing);
+    return to + text.size();
   }
 
   // Writes a sequence that fits its padded copy at `to`, which must have
@@ -177,6 +183,9 @@ class OutputBuffer {
     std::memcpy(to, sequence.padded(), Sequence::PADDED);
     return to + sequence.padded_size();
   }
+
+  // Whether the document may hold controls at all.
+  [[nodiscard]] TextControls controls() const { return controls_; }
 
   // Whether `text` goes out as it is: always in a document without controls, else
   // when the quick look finds none in it.

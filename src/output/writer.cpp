@@ -46,6 +46,13 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
   out.put(sequences.closing);
 }
 
+// A piece whose text is known to hold nothing that is not written as it stands.
+[[gnu::noinline]] void put_clean_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  out.put(sequences.opening);
+  out.put(text);
+  out.put(sequences.closing);
+}
+
 void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
   if (!out.put_short_piece(sequences.opening, text, sequences.closing))
     put_long_text_piece(out, sequences, text);
@@ -131,29 +138,53 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, const LineStyle& st
 }
 
 void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
-  // Pieces are written straight into room checked once for many of them; a piece
-  // that is not short, or whose text must be looked at and holds something that is
-  // not written as it stands, goes the long way, and the rest of the line starts
-  // over after it.
-  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
   const std::vector<Span>& spans = span_line.spans;
-  const bool look_at_texts = span_line.may_hold_controls;
-  std::size_t next = 0;
-  while (next < spans.size()) {
-    const std::size_t end = next + std::min(spans.size() - next, PIECES_PER_CHECK);
-    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * (end - next));
-    for (; next < end; ++next) {
-      const Span& span = spans[next];
-      const Sequences& piece = styles_.span(sequences, span);
-      if (span.text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
-          (look_at_texts && !out_.written_as_it_stands(span.text))) [[unlikely]] {
+  if (span_line.may_hold_controls && out_.controls() == TextControls::Possible) {
+    this->spans<true>(spans.data(), spans.data() + spans.size(), sequences);
+  } else {
+    this->spans<false>(spans.data(), spans.data() + spans.size(), sequences);
+  }
+}
+
+template <bool LookAtTexts>
+void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
+  // Pieces are written straight into room checked once for many of them, and two
+  // pieces of one style in a row are joined by that style's closing and opening in
+  // one copy. A piece that is not short, or whose text must be looked at and holds
+  // something that is not written as it stands, goes the long way, and the rest of
+  // the line starts over after it.
+  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
+  while (next != end) {
+    const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
+    // Each piece takes at most the closing before it, its opening and its text;
+    // the first has no closing before it, which leaves room for the last closing.
+    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(checked_end - next));
+    const Sequences* open = nullptr;  // the style of the piece before, not yet closed
+    for (; next != checked_end; ++next) {
+      const Sequences& piece = styles_.span(sequences, *next);
+      const std::string_view text = next->text;
+      if (text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
+          (LookAtTexts && !out_.written_as_it_stands(text))) [[unlikely]] {
         break;
       }
-      to = OutputBuffer::write_short_piece(to, piece.opening, span.text, piece.closing);
+      if (&piece == open && piece.rejoins) {
+        to = OutputBuffer::write_padded(to, piece.rejoin);
+      } else {
+        if (open != nullptr) to = OutputBuffer::write_padded(to, open->closing);
+        to = OutputBuffer::write_padded(to, piece.opening);
+      }
+      to = OutputBuffer::write_short_text(to, text);
+      open = &piece;
     }
+    if (open != nullptr) to = OutputBuffer::write_padded(to, open->closing);
     out_.commit(to);
-    if (next < end) {
-      put_text_piece(out_, styles_.span(sequences, spans[next]), spans[next].text);
+    if (next != checked_end) {
+      const Sequences& piece = styles_.span(sequences, *next);
+      if (LookAtTexts) {
+        put_text_piece(out_, piece, next->text);
+      } else {
+        put_clean_piece(out_, piece, next->text);
+      }
       ++next;
     }
   }

@@ -54,6 +54,8 @@ class LineWriter final : public LaidOutLineSink {
   void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
   void span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills);
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
+  template <bool LookAtTexts>
+  void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
   void table_outer_fill(std::size_t used_width);
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
