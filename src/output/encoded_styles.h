@@ -24,21 +24,36 @@ inline constexpr std::string_view ELLIPSIS = "\u2026";  // …
 // A table's vertical border glyph.
 inline constexpr std::string_view VERTICAL = "\u2502";  // │
 
-// The line style a span line of `kind` starts from; headers of level 9 or more
-// (and 0) fall back to the paragraph style.
-[[nodiscard]] inline const LineStyle& line_style(const StyleSet& style_set, LineKind kind) {
+// The line styles a span line can start from, by index: the paragraph style 0,
+// the code block style 1, header levels 1 to 8 at 2 to 9.
+inline constexpr std::size_t SPAN_LINE_STYLES = HeaderStyles::LEVELS + 2;
+
+// The index of the line style a span line of `kind` starts from; headers of level
+// 9 or more (and 0) fall back to the paragraph style.
+constexpr std::size_t line_style_index(LineKind kind) {
   switch (kind.tag) {
     case LineKind::Header:
-      if (kind.level >= 1 && kind.level <= HeaderStyles::LEVELS) return style_set.headers[kind.level];
-      return style_set.paragraph;
+      return kind.level >= 1 && kind.level <= HeaderStyles::LEVELS ? 1 + std::size_t{kind.level} : 0;
     case LineKind::Code:
-      return style_set.code_block;
+      return 1;
     case LineKind::Paragraph:
     case LineKind::ListItem:
     case LineKind::Quote:
       break;
   }
-  return style_set.paragraph;
+  return 0;
+}
+
+// The line style at `index` (see line_style_index).
+[[nodiscard]] inline const LineStyle& line_style_at(const StyleSet& style_set, std::size_t index) {
+  if (index == 0) return style_set.paragraph;
+  if (index == 1) return style_set.code_block;
+  return style_set.headers[index - 1];
+}
+
+// The line style a span line of `kind` starts from.
+[[nodiscard]] inline const LineStyle& line_style(const StyleSet& style_set, LineKind kind) {
+  return line_style_at(style_set, line_style_index(kind));
 }
 
 // The style one span is written in: `ellipsis` alone for a span that is exactly
@@ -103,12 +118,12 @@ class EncodedStyles {
 
   explicit EncodedStyles(const StyleSet& style_set);
 
-  // The sequences of lines in `line` (one of the style set's line styles), found
-  // once per line.
-  const LineSequences& of(const LineStyle& line) {
-    std::unique_ptr<LineSequences>& entry = lines_[line_index(line)];
+  // The sequences of lines in the line style at `index` (see line_style_index),
+  // found once per line.
+  const LineSequences& of(std::size_t index) {
+    std::unique_ptr<LineSequences>& entry = lines_[index];
     if (!entry) [[unlikely]]
-      entry = encode_line(line);
+      entry = encode_line(line_style_at(style_set_, index));
     return *entry;
   }
 
@@ -133,20 +148,7 @@ class EncodedStyles {
   std::string_view list_prefix(std::size_t depth) const { return list_prefixes_[depth]; }
   std::string_view quote_prefix() const { return quote_prefix_; }
 
-  // Paragraph 0, code block 1, header levels 2 to 9, the table border 10.
-  std::size_t line_index(const LineStyle& line) const {
-    if (&line == &style_set_.code_block) return 1;
-    if (&line == &style_set_.table_border) return LINE_STYLES - 1;
-    const LineStyle* first_header = &style_set_.headers[1];
-    if (&line >= first_header && &line < first_header + HeaderStyles::LEVELS) {
-      return 2 + static_cast<std::size_t>(&line - first_header);
-    }
-    return 0;  // the paragraph style, which list items and quotes share
-  }
-
  private:
-  static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
-
   [[nodiscard]] std::unique_ptr<LineSequences> encode_line(const LineStyle& line) const;
 
   const StyleSet& style_set_;
@@ -158,7 +160,7 @@ class EncodedStyles {
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;
   std::string quote_prefix_;
-  std::array<std::unique_ptr<LineSequences>, LINE_STYLES> lines_;
+  std::array<std::unique_ptr<LineSequences>, SPAN_LINE_STYLES> lines_;
 };
 
 }  // namespace velmark

@@ -85,10 +85,11 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
 bool LineWriter::take(const LaidOutLine& line) {
   if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
     // The most common line: its fills are found once, to count and to write.
-    const LineStyle& style = line_style(style_set_, text_line->kind);
+    const std::size_t style_index = line_style_index(text_line->kind);
+    const LineStyle& style = line_style_at(style_set_, style_index);
     const Fills fills = span_line_fills(style, *text_line, render_width_);
     if (!admit(added_columns(fills, text_line->kind))) return false;
-    span_line(*text_line, style, fills);
+    span_line(*text_line, style_index, style, fills);
     out_.put('\n');
     return true;
   }
@@ -117,22 +118,23 @@ bool LineWriter::take(const LaidOutLine& line) {
   return true;
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
-  const LineStyle& style = line_style(style_set_, span_line.kind);
-  this->span_line(span_line, style, span_line_fills(style, span_line, render_width));
+void LineWriter::table_cell(const LaidOutSpanLine& cell) {
+  const std::size_t style_index = line_style_index(cell.kind);
+  span_line(cell, style_index, line_style_at(style_set_, style_index), justification_fills(cell));
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills) {
+void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
+                           const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
   // would move it.
   if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
       (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
     return;
   }
-  const LineSequences& sequences = styles_.of(style);
+  const LineSequences& sequences = styles_.of(style_index);
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
   if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
-  prefix(span_line.kind);
+  if (prefix_width(span_line.kind) != 0) prefix(span_line.kind);
   spans(span_line, sequences);
   if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
 }
@@ -213,7 +215,7 @@ void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   for (const LaidOutSpanLine& cell : row.cells) {
     out_.put(styles_.vertical_border());
-    span_line(cell, std::nullopt);
+    table_cell(cell);
   }
   out_.put(styles_.vertical_border());
 }

@@ -50,9 +50,11 @@ class LineWriter final : public LaidOutLineSink {
     added_ += columns;
     return added_ <= max_added_ && !sink_.stopped;
   }
-  // A Normal line passes the render width, a table cell none (see span_line_fills).
-  void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
-  void span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills);
+  // A span line in the line style at `style_index`, which is `style`, with its fills.
+  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
+                 const Fills& fills);
+  // A table cell is filled by its justification alone (see span_line_fills).
+  void table_cell(const LaidOutSpanLine& cell);
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
