@@ -6,22 +6,39 @@
 //   FindSpecial/ByteTable     the same skip a byte at a time through a table
 //   RenderControls/None       a render of a document without terminal controls or
 //                             tabs: decided once for the document
-//   RenderControls/Possible   the same document with one tab at its end: every
-//                             piece is looked at before it is copied
+//   RenderControls/Possible   the same document with one tab at its end: only the
+//                             pieces of that line are looked at before they are
+//                             copied, the others' lines were found clean when
+//                             measured
+//   RenderControls/EveryLine  the same document with a tab on every line: every
+//                             piece is looked at, as every piece of the one-tab
+//                             document was before lines carried the hint
+//   Pieces/CheckedEach        a word or blank piece with its sequences, put with a
+//                             look at the room, the sequences and the text for
+//                             controls per piece
+//   Pieces/RoomPerLine        the same pieces written into room checked once per
+//                             line, texts not looked at (the line is clean)
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "list_document.h"
+#include "markdown/document.h"
 #include "markdown/simplify.h"
+#include "output/byte_sink.h"
+#include "output/encoded_styles.h"
+#include "output/output_buffer.h"
+#include "style/style.h"
 #include "text/byte_blocks.h"
 #include "velmark/velmark.h"
 
@@ -92,6 +109,99 @@ BENCHMARK(RenderControlsNone)->Name("RenderControls/None")->Unit(benchmark::kMil
 
 void RenderControlsPossible(benchmark::State& state) { render(state, document() + "\t\n"); }
 BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
+
+void RenderControlsEveryLine(benchmark::State& state) {
+  std::string text = document();
+  for (std::size_t pos = 0; (pos = text.find('\n', pos)) != std::string::npos; pos += 2)
+    text.insert(pos, "\t");
+  render(state, text);
+}
+BENCHMARK(RenderControlsEveryLine)->Name("RenderControls/EveryLine")->Unit(benchmark::kMillisecond);
+
+// The document cut into pieces as the wrapper cuts a paragraph: each word and each
+// blank between words a span, twenty to a line; every eighth word bold.
+struct PieceLines {
+  std::vector<Span> spans;
+  std::vector<std::size_t> line_ends;
+};
+
+const PieceLines& piece_lines() {
+  static const PieceLines lines = [] {
+    PieceLines result;
+    const std::string_view text = document();
+    std::size_t words = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find_first_of(" \n", pos), text.size());
+      if (end > pos && end - pos <= OutputBuffer::SHORT_COPY) {
+        Span word{text.substr(pos, end - pos)};
+        word.bold = ++words % 8 == 0;
+        result.spans.push_back(word);
+        result.spans.push_back(Span{" "});
+        if (result.spans.size() % 20 == 0) result.line_ends.push_back(result.spans.size());
+      }
+      pos = end + 1;
+    }
+    return result;
+  }();
+  return lines;
+}
+
+class CountingSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
+};
+
+// Writes the piece lines with `write_line(out, sequences, first, last)`.
+template <typename WriteLine>
+void write_pieces(benchmark::State& state, WriteLine write_line) {
+  const StyleSet style_set = program_style_set();
+  EncodedStyles styles(style_set);
+  const LineSequences& sequences = styles.of(0);
+  const PieceLines& lines = piece_lines();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::Possible);
+    std::size_t start = 0;
+    for (const std::size_t end : lines.line_ends) {
+      write_line(out, styles, sequences, lines.spans.data() + start, lines.spans.data() + end);
+      start = end;
+    }
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+    bytes = sink.written;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+void PiecesCheckedEach(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      if (!out.put_short_piece(piece.opening, span->text, piece.closing)) {
+        out.put(piece.opening);
+        out.put_text(span->text);
+        out.put(piece.closing);
+      }
+    }
+  });
+}
+BENCHMARK(PiecesCheckedEach)->Name("Pieces/CheckedEach");
+
+void PiecesRoomPerLine(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
 
 void SimplifyLines(benchmark::State& state) {
   // Link brackets back in, as a README has them before the rewrite.

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,18 +66,12 @@ struct Sequences {
   Sequences(Sequence opening_sequence, Sequence closing_sequence)
       : opening(std::move(opening_sequence)),
         closing(std::move(closing_sequence)),
-        rejoin(std::string(closing.view()) + std::string(opening.view())),
-        padded(opening.fits() && closing.fits()),
-        rejoins(padded && rejoin.fits()) {}
+        padded(opening.fits() && closing.fits()) {}
 
   Sequence opening;
   Sequence closing;
-  // The closing and then the opening, which join two pieces of this style in a row.
-  Sequence rejoin;
-  // Whether the opening and the closing fit their padded copies, for
-  // OutputBuffer::write_short_piece; and whether the rejoin does too.
+  // Whether both fit their padded copies, for OutputBuffer::write_short_piece.
   bool padded;
-  bool rejoins;
 };
 
 // The opening and closing sequences of `style`.
@@ -88,16 +80,9 @@ struct Sequences {
 // The span flags as an index: bold, italic, inline code and strikeout, bits 0 to 3.
 inline constexpr std::size_t FLAG_COMBINATIONS = 16;
 
-// The four flags are four adjacent bytes of 0 or 1; one multiplication moves each
-// to its own bit (byte k, at bit 8k, lands on bit 21 + k), in place of four loads,
-// shifts and ors. It runs once per piece written.
 inline std::size_t flag_index(const Span& span) {
-  static_assert(offsetof(Span, italic) == offsetof(Span, bold) + 1 &&
-                offsetof(Span, code) == offsetof(Span, bold) + 2 &&
-                offsetof(Span, strikeout) == offsetof(Span, bold) + 3);
-  std::uint32_t flags;
-  std::memcpy(&flags, reinterpret_cast<const char*>(&span) + offsetof(Span, bold), sizeof flags);
-  return (flags * 0x00204081u) >> 21 & (FLAG_COMBINATIONS - 1);
+  return std::size_t{span.bold} | std::size_t{span.italic} << 1 | std::size_t{span.code} << 2 |
+         std::size_t{span.strikeout} << 3;
 }
 
 // The flags of a span whose flag_index is `index`.

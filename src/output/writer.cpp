@@ -150,18 +150,14 @@ void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& se
 
 template <bool LookAtTexts>
 void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
-  // Pieces are written straight into room checked once for many of them, and two
-  // pieces of one style in a row are joined by that style's closing and opening in
-  // one copy. A piece that is not short, or whose text must be looked at and holds
-  // something that is not written as it stands, goes the long way, and the rest of
-  // the line starts over after it.
+  // Pieces are written straight into room checked once for many of them. A piece
+  // that is not short, or whose text must be looked at and holds something that is
+  // not written as it stands, goes the long way, and the rest of the line starts
+  // over after it.
   constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
   while (next != end) {
     const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
-    // Each piece takes at most the closing before it, its opening and its text;
-    // the first has no closing before it, which leaves room for the last closing.
     char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(checked_end - next));
-    const Sequences* open = nullptr;  // the style of the piece before, not yet closed
     for (; next != checked_end; ++next) {
       const Sequences& piece = styles_.span(sequences, *next);
       const std::string_view text = next->text;
@@ -169,16 +165,8 @@ void LineWriter::spans(const Span* next, const Span* end, const LineSequences& s
           (LookAtTexts && !out_.written_as_it_stands(text))) [[unlikely]] {
         break;
       }
-      if (&piece == open && piece.rejoins) {
-        to = OutputBuffer::write_padded(to, piece.rejoin);
-      } else {
-        if (open != nullptr) to = OutputBuffer::write_padded(to, open->closing);
-        to = OutputBuffer::write_padded(to, piece.opening);
-      }
-      to = OutputBuffer::write_short_text(to, text);
-      open = &piece;
+      to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
     }
-    if (open != nullptr) to = OutputBuffer::write_padded(to, open->closing);
     out_.commit(to);
     if (next != checked_end) {
       const Sequences& piece = styles_.span(sequences, *next);
