@@ -18,6 +18,11 @@
 //                             controls per piece
 //   Pieces/RoomPerLine        the same pieces written into room checked once per
 //                             line, texts not looked at (the line is clean)
+//   MeasureText/Blocks        the display width of each line of the document,
+//                             printable ASCII taken sixteen bytes at a time and the
+//                             run before another byte at once
+//   MeasureText/Words         the same eight bytes at a time, one byte at a time
+//                             after a word that holds another byte
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it
 //
@@ -32,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/display_width.h"
 #include "list_document.h"
 #include "markdown/document.h"
 #include "markdown/simplify.h"
@@ -40,6 +46,8 @@
 #include "output/output_buffer.h"
 #include "style/style.h"
 #include "text/byte_blocks.h"
+#include "text/bytes.h"
+#include "text/utf8.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
@@ -202,6 +210,59 @@ void PiecesRoomPerLine(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+// Sums `width` over the lines of the document.
+template <typename Width>
+void measure_lines(benchmark::State& state, Width width) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find('\n', pos), text.size());
+      total += width(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+
+void MeasureTextBlocks(benchmark::State& state) {
+  measure_lines(state, [](std::string_view line) { return measure_text(line).width; });
+}
+BENCHMARK(MeasureTextBlocks)->Name("MeasureText/Blocks");
+
+void MeasureTextWords(benchmark::State& state) {
+  measure_lines(state, [](std::string_view text) {
+    std::size_t width = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        const std::size_t left = text.size() - pos;
+        if (left >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + pos))) {
+            width += bytes::WORD_SIZE;
+            pos += bytes::WORD_SIZE;
+            continue;
+          }
+        } else if (text.size() >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + text.size() - bytes::WORD_SIZE))) {
+            return width + left;
+          }
+        }
+        width += static_cast<std::size_t>(ascii_width(byte));
+        ++pos;
+        continue;
+      }
+      const DecodedChar c = decode_utf8(text, pos);
+      width += static_cast<std::size_t>(codepoint_width(c.value));
+      pos += c.length;
+    }
+    return width;
+  });
+}
+BENCHMARK(MeasureTextWords)->Name("MeasureText/Words");
 
 void SimplifyLines(benchmark::State& state) {
   // Link brackets back in, as a README has them before the rewrite.
