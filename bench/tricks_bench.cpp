@@ -119,9 +119,21 @@ void RenderControlsPossible(benchmark::State& state) { render(state, document() 
 BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
 
 void RenderControlsEveryLine(benchmark::State& state) {
-  std::string text = document();
-  for (std::size_t pos = 0; (pos = text.find('\n', pos)) != std::string::npos; pos += 2)
-    text.insert(pos, "\t");
+  // A tab after the first word of every line, where it stays in the line's text.
+  const std::string_view source = document();
+  std::string text;
+  for (std::size_t pos = 0; pos < source.size();) {
+    const std::size_t end = std::min(source.find('\n', pos), source.size() - 1) + 1;
+    const std::string_view line = source.substr(pos, end - pos);
+    const std::size_t word = line.find_first_not_of(" -*");
+    const std::size_t blank = word == std::string_view::npos ? word : line.find(' ', word);
+    if (blank == std::string_view::npos) {
+      text += line;
+    } else {
+      text.append(line.substr(0, blank)).append("\t").append(line.substr(blank));
+    }
+    pos = end;
+  }
   render(state, text);
 }
 BENCHMARK(RenderControlsEveryLine)->Name("RenderControls/EveryLine")->Unit(benchmark::kMillisecond);
