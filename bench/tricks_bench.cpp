@@ -6,8 +6,23 @@
 //   FindSpecial/ByteTable     the same skip a byte at a time through a table
 //   RenderControls/None       a render of a document without terminal controls or
 //                             tabs: decided once for the document
-//   RenderControls/Possible   the same document with one tab at its end: every
-//                             piece is looked at before it is copied
+//   RenderControls/Possible   the same document with one tab at its end: only the
+//                             pieces of that line are looked at before they are
+//                             copied, the others' lines were found clean when
+//                             measured
+//   RenderControls/EveryLine  the same document with a tab on every line: every
+//                             piece is looked at, as every piece of the one-tab
+//                             document was before lines carried the hint
+//   Pieces/CheckedEach        a word or blank piece with its sequences, put with a
+//                             look at the room, the sequences and the text for
+//                             controls per piece
+//   Pieces/RoomPerLine        the same pieces written into room checked once per
+//                             line, texts not looked at (the line is clean)
+//   MeasureText/Blocks        the display width of each line of the document,
+//                             printable ASCII taken sixteen bytes at a time and the
+//                             run before another byte at once
+//   MeasureText/Words         the same eight bytes at a time, one byte at a time
+//                             after a word that holds another byte
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it
 //   WrapTokens/Blocks         the wrapping tokens of the document's lines: a plain
@@ -34,8 +49,14 @@
 #include "layout/laid_out.h"
 #include "layout/wrap.h"
 #include "list_document.h"
+#include "markdown/document.h"
 #include "markdown/simplify.h"
+#include "output/byte_sink.h"
+#include "output/encoded_styles.h"
+#include "output/output_buffer.h"
+#include "style/style.h"
 #include "text/byte_blocks.h"
+#include "text/bytes.h"
 #include "text/utf8.h"
 #include "velmark/velmark.h"
 
@@ -106,6 +127,164 @@ BENCHMARK(RenderControlsNone)->Name("RenderControls/None")->Unit(benchmark::kMil
 
 void RenderControlsPossible(benchmark::State& state) { render(state, document() + "\t\n"); }
 BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
+
+void RenderControlsEveryLine(benchmark::State& state) {
+  // A tab after the first word of every line, where it stays in the line's text.
+  const std::string_view source = document();
+  std::string text;
+  for (std::size_t pos = 0; pos < source.size();) {
+    const std::size_t end = std::min(source.find('\n', pos), source.size() - 1) + 1;
+    const std::string_view line = source.substr(pos, end - pos);
+    const std::size_t word = line.find_first_not_of(" -*");
+    const std::size_t blank = word == std::string_view::npos ? word : line.find(' ', word);
+    if (blank == std::string_view::npos) {
+      text += line;
+    } else {
+      text.append(line.substr(0, blank)).append("\t").append(line.substr(blank));
+    }
+    pos = end;
+  }
+  render(state, text);
+}
+BENCHMARK(RenderControlsEveryLine)->Name("RenderControls/EveryLine")->Unit(benchmark::kMillisecond);
+
+// The document cut into pieces as the wrapper cuts a paragraph: each word and each
+// blank between words a span, twenty to a line; every eighth word bold.
+struct PieceLines {
+  std::vector<Span> spans;
+  std::vector<std::size_t> line_ends;
+};
+
+const PieceLines& piece_lines() {
+  static const PieceLines lines = [] {
+    PieceLines result;
+    const std::string_view text = document();
+    std::size_t words = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find_first_of(" \n", pos), text.size());
+      if (end > pos && end - pos <= OutputBuffer::SHORT_COPY) {
+        Span word{text.substr(pos, end - pos)};
+        word.bold = ++words % 8 == 0;
+        result.spans.push_back(word);
+        result.spans.push_back(Span{" "});
+        if (result.spans.size() % 20 == 0) result.line_ends.push_back(result.spans.size());
+      }
+      pos = end + 1;
+    }
+    return result;
+  }();
+  return lines;
+}
+
+class CountingSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
+};
+
+// Writes the piece lines with `write_line(out, sequences, first, last)`.
+template <typename WriteLine>
+void write_pieces(benchmark::State& state, WriteLine write_line) {
+  const StyleSet style_set = program_style_set();
+  EncodedStyles styles(style_set);
+  const LineSequences& sequences = styles.of(0);
+  const PieceLines& lines = piece_lines();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::Possible);
+    std::size_t start = 0;
+    for (const std::size_t end : lines.line_ends) {
+      write_line(out, styles, sequences, lines.spans.data() + start, lines.spans.data() + end);
+      start = end;
+    }
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+    bytes = sink.written;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+void PiecesCheckedEach(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      if (!out.put_short_piece(piece.opening, span->text, piece.closing)) {
+        out.put(piece.opening);
+        out.put_text(span->text);
+        out.put(piece.closing);
+      }
+    }
+  });
+}
+BENCHMARK(PiecesCheckedEach)->Name("Pieces/CheckedEach");
+
+void PiecesRoomPerLine(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+// Sums `width` over the lines of the document.
+template <typename Width>
+void measure_lines(benchmark::State& state, Width width) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find('\n', pos), text.size());
+      total += width(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+
+void MeasureTextBlocks(benchmark::State& state) {
+  measure_lines(state, [](std::string_view line) { return measure_text(line).width; });
+}
+BENCHMARK(MeasureTextBlocks)->Name("MeasureText/Blocks");
+
+void MeasureTextWords(benchmark::State& state) {
+  measure_lines(state, [](std::string_view text) {
+    std::size_t width = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        const std::size_t left = text.size() - pos;
+        if (left >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + pos))) {
+            width += bytes::WORD_SIZE;
+            pos += bytes::WORD_SIZE;
+            continue;
+          }
+        } else if (text.size() >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + text.size() - bytes::WORD_SIZE))) {
+            return width + left;
+          }
+        }
+        width += static_cast<std::size_t>(ascii_width(byte));
+        ++pos;
+        continue;
+      }
+      const DecodedChar c = decode_utf8(text, pos);
+      width += static_cast<std::size_t>(codepoint_width(c.value));
+      pos += c.length;
+    }
+    return width;
+  });
+}
+BENCHMARK(MeasureTextWords)->Name("MeasureText/Words");
 
 void SimplifyLines(benchmark::State& state) {
   // Link brackets back in, as a README has them before the rewrite.

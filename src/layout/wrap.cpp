@@ -154,6 +154,7 @@ template <typename Take>
 void open_piece(LaidOutSpanLine& piece, const LaidOutSpanLine& line, LineKind kind) {
   piece.spans.clear();
   piece.kind = kind;
+  piece.may_hold_controls = line.may_hold_controls;
   piece.justification = line.justification;
 }
 
