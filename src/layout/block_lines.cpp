@@ -18,20 +18,24 @@ LineMeasure measure_line(const MdLine& line, std::vector<std::size_t>& widths) {
 }
 
 void BlockLines::add(const MdLine& line) {
-  const LineMeasure measure = measure_line(line, widths_);
-  lines_.push_back({cells_.size(), alignments_.size(), measure.rule, measure.cut});
+  lines_.push_back({cells_.size(), alignments_.size(), false, false});
   if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
     add_cell(normal->line);
   } else if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
     for (const SpanLine& cell : row->cells.cells) add_cell(cell);
+    lines_.back().cut = row->cut;
   } else {
     const auto& rule = std::get<MdLine::TableRule>(line.value);
     alignments_.insert(alignments_.end(), rule.alignments.begin(), rule.alignments.end());
+    lines_.back().rule = true;
+    lines_.back().cut = rule.cut;
   }
 }
 
 void BlockLines::add_cell(const SpanLine& cell) {
-  cells_.push_back({cell.kind, spans_.size()});
+  const MeasuredText measured = measure_span_line(cell);
+  widths_.push_back(measured.width);
+  cells_.push_back({cell.kind, measured.may_hold_controls, spans_.size()});
   // Pushed one at a time: a cell has one span or a few, for which a range insert
   // costs more.
   for (const Span& span : cell.spans) spans_.push_back(span);
@@ -79,6 +83,7 @@ void BlockLines::lay_out_cell(std::size_t index, std::size_t cell, LaidOutSpanLi
   out.kind = cells_[at].kind;
   out.justification.reset();
   out.visible_width = widths_[at];
+  out.may_hold_controls = cells_[at].may_hold_controls;
 }
 
 }  // namespace velmark

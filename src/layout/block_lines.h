@@ -45,7 +45,7 @@ class BlockLines {
   [[nodiscard]] std::span<const ColumnAlignment> alignments(std::size_t index) const;
   // The number of cells of line `index` (none for a separator line, one for a Normal
   // line), and its cell `cell` laid out into `out`, whose span list is reused: no
-  // justification, the width as measured.
+  // justification, the width and the control hint as measured.
   [[nodiscard]] std::size_t cell_count(std::size_t index) const;
   void lay_out_cell(std::size_t index, std::size_t cell, LaidOutSpanLine& out) const;
 
@@ -58,6 +58,7 @@ class BlockLines {
   };
   struct Cell {
     LineKind kind;
+    bool may_hold_controls = true;  // as a laid-out line's hint
     std::size_t first_span = 0;
   };
 

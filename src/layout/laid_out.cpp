@@ -18,16 +18,20 @@ LaidOutSpanLine to_laid_out(SpanLine line) {
   return out;
 }
 
-void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
-  std::size_t width = prefix_width(line.kind);
-  bool controls = false;
+MeasuredText measure_span_line(const SpanLine& line) {
+  MeasuredText line_measure{prefix_width(line.kind), false};
   for (const Span& span : line.spans) {
     const MeasuredText measured = measure_text(span.text);
-    width += measured.width;
-    controls |= measured.may_hold_controls;
+    line_measure.width += measured.width;
+    line_measure.may_hold_controls |= measured.may_hold_controls;
   }
-  out.visible_width = width;
-  out.may_hold_controls = controls;
+  return line_measure;
+}
+
+void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
+  const MeasuredText measured = measure_span_line(line);
+  out.visible_width = measured.width;
+  out.may_hold_controls = measured.may_hold_controls;
   out.spans.swap(line.spans);
   line.spans.clear();
   out.kind = line.kind;

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "layout/display_width.h"
 #include "markdown/document.h"
 #include "style/style.h"
 
@@ -83,6 +84,9 @@ constexpr std::size_t prefix_width(LineKind kind) {
 // The columns `line` occupies without fills: its prefix and the display width of its
 // spans.
 [[nodiscard]] std::size_t measured_width(const SpanLine& line);
+// The same width, and whether a span text may hold a control (measure_text): what a
+// laid-out line is given.
+[[nodiscard]] MeasuredText measure_span_line(const SpanLine& line);
 
 // A SpanLine as a laid-out line: spans and kind moved over, no justification, the
 // visible width measured once.
