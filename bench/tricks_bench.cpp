@@ -10,6 +10,10 @@
 //                             piece is looked at before it is copied
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it
+//   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
+//                             bytes at a time, other characters by their lead byte
+//   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
+//                             (eight near the end), every other character decoded
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
@@ -23,6 +27,8 @@
 #include "list_document.h"
 #include "markdown/simplify.h"
 #include "text/byte_blocks.h"
+#include "text/bytes.h"
+#include "text/utf8.h"
 #include "velmark/velmark.h"
 
 namespace velmark {
@@ -108,6 +114,38 @@ void SimplifyLines(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyLines)->Name("Simplify/Lines")->Unit(benchmark::kMillisecond);
+
+void Utf8CheckFourBlocks(benchmark::State& state) {
+  const std::string_view text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(is_well_formed_utf8(text));
+  count_bytes(state, text.size());
+}
+BENCHMARK(Utf8CheckFourBlocks)->Name("Utf8Check/FourBlocks");
+
+void Utf8CheckDecode(benchmark::State& state) {
+  const auto well_formed = [](std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      if (text.size() - pos >= bytes::BLOCK_SIZE && bytes::block_non_ascii(text.data() + pos) == 0) {
+        pos += bytes::BLOCK_SIZE;
+        continue;
+      }
+      if (text.size() - pos >= bytes::WORD_SIZE &&
+          bytes::non_ascii_bits(bytes::load_word(text.data() + pos)) == 0) {
+        pos += bytes::WORD_SIZE;
+        continue;
+      }
+      const DecodedChar decoded = decode_utf8(text, pos);
+      if (is_invalid(decoded)) return false;
+      pos += decoded.length;
+    }
+    return true;
+  };
+  const std::string_view text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(well_formed(text));
+  count_bytes(state, text.size());
+}
+BENCHMARK(Utf8CheckDecode)->Name("Utf8Check/Decode");
 
 }  // namespace
 }  // namespace velmark

@@ -66,20 +66,63 @@ inline unsigned block_below(const char* from) {
 #endif
 }
 
+// Whether any of the 64 bytes at `from` is 0x80 or above: four blocks folded into
+// one test, for the long runs of ASCII a README is made of.
+inline bool any_non_ascii_in_four_blocks(const char* from) {
+#if defined(__SSE2__)
+  const auto load = [from](std::size_t block) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * BLOCK_SIZE));
+  };
+  const __m128i folded = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+  return _mm_movemask_epi8(folded) != 0;
+#else
+  unsigned mask = 0;
+  for (std::size_t block = 0; block < 4; ++block) mask |= block_non_ascii(from + block * BLOCK_SIZE);
+  return mask != 0;
+#endif
+}
+
+// The first position at or after `pos` where the block masks of `text` have a bit
+// set, or text.size(); `is_match` answers for one byte where the text is shorter
+// than a block. The bytes after the last whole block are tested in the block that
+// ends the text, which overlaps bytes already passed, so no byte is read outside
+// the text and none is tested one at a time.
+template <typename BlockMask, typename IsMatch>
+inline std::size_t find_in_blocks(std::string_view text, std::size_t pos, BlockMask block_mask,
+                                  IsMatch is_match) {
+  const std::size_t size = text.size();
+  for (; size - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
+    if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
+      return pos + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  if (pos == size) return size;
+  if (size >= BLOCK_SIZE) {
+    const unsigned mask = block_mask(text.data() + size - BLOCK_SIZE) >> (BLOCK_SIZE - (size - pos));
+    return mask == 0 ? size : pos + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  while (pos < size && !is_match(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
 // The position of the first byte of `text` at or after `pos` that is one of `Set`,
 // or text.size().
 template <unsigned char... Set>
 inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
-  for (; text.size() - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
-    if (const unsigned mask = block_matches<Set...>(text.data() + pos); mask != 0) {
-      return pos + static_cast<std::size_t>(std::countr_zero(mask));
-    }
+  return find_in_blocks(
+      text, pos, [](const char* from) { return block_matches<Set...>(from); },
+      [](unsigned char byte) { return ((byte == Set) || ...); });
+}
+
+// The position of the first byte of `text` at or after `pos` that is 0x80 or
+// above, or text.size().
+inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
+  while (text.size() - pos >= 4 * BLOCK_SIZE && !any_non_ascii_in_four_blocks(text.data() + pos)) {
+    pos += 4 * BLOCK_SIZE;
   }
-  for (; pos < text.size(); ++pos) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (((byte == Set) || ...)) return pos;
-  }
-  return pos;
+  return find_in_blocks(
+      text, pos, [](const char* from) { return block_non_ascii(from); },
+      [](unsigned char byte) { return byte >= 0x80; });
 }
 
 }  // namespace velmark::bytes
