@@ -9,7 +9,11 @@
 //   RenderControls/Possible   the same document with one tab at its end: every
 //                             piece is looked at before it is copied
 //   Simplify/Lines            the README simplification a line at a time, as the
-//                             renderer reads it
+//                             renderer reads it: a line is cut and looked at in
+//                             block scans, left in the text unless rewritten, and
+//                             rewritten from its first bracket in block copies
+//   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
+//                             "<" or bracket, and rewritten a memcpy per run
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -21,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -99,11 +104,17 @@ BENCHMARK(RenderControlsNone)->Name("RenderControls/None")->Unit(benchmark::kMil
 void RenderControlsPossible(benchmark::State& state) { render(state, document() + "\t\n"); }
 BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
 
-void SimplifyLines(benchmark::State& state) {
-  // Link brackets back in, as a README has them before the rewrite.
+// The list document with its link brackets back in, as a README has them before
+// the rewrite.
+std::string bracketed_document() {
   std::string text = document();
   for (std::size_t pos = 0; (pos = text.find("**", pos)) != std::string::npos; pos += 2)
     text.replace(pos, 2, "[]");
+  return text;
+}
+
+void SimplifyLines(benchmark::State& state) {
+  const std::string text = bracketed_document();
   for (auto _ : state) {
     SimplifiedLines lines(text);
     std::string_view line;
@@ -114,6 +125,57 @@ void SimplifyLines(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyLines)->Name("Simplify/Lines")->Unit(benchmark::kMillisecond);
+
+// The simplification as it was before the block scans and copies, fences left out:
+// the bench text holds none.
+class RunCopyingSimplifier {
+ public:
+  std::string_view simplify(std::string_view line) {
+    if (bytes::find_first_of<'<', '[', ']'>(line, 0) == line.size()) return line;
+    if (3 * line.size() + 1 > buffer_.size()) buffer_.resize(3 * line.size() + 1);
+    const std::size_t open = line.find('<');
+    const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
+    char* to = buffer_.data();
+    if (close == std::string_view::npos || close < open) {
+      to = write(to, line);
+    } else {
+      to = write(write(to, line.substr(0, open)), line.substr(close + 1));
+    }
+    return {buffer_.data(), static_cast<std::size_t>(to - buffer_.data())};
+  }
+
+ private:
+  static char* write(char* to, std::string_view text) {
+    for (std::size_t start = 0;;) {
+      const std::size_t bracket = bytes::find_first_of<'[', ']'>(text, start);
+      std::memcpy(to, text.data() + start, bracket - start);
+      to += bracket - start;
+      if (bracket == text.size()) return to;
+      std::memcpy(to, "**  ", 4);
+      to += text[bracket] == '[' ? 2 : 3;
+      start = bracket + 1;
+    }
+  }
+  std::string buffer_;
+};
+
+void SimplifyCopyEachRun(benchmark::State& state) {
+  const std::string text = bracketed_document();
+  for (auto _ : state) {
+    RunCopyingSimplifier simplifier;
+    std::size_t total = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const void* lf = std::memchr(text.data() + start, '\n', text.size() - start);
+      const std::size_t end =
+          lf == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+      total += simplifier.simplify(std::string_view(text).substr(start, end - start)).size();
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SimplifyCopyEachRun)->Name("Simplify/CopyEachRun")->Unit(benchmark::kMillisecond);
 
 void Utf8CheckFourBlocks(benchmark::State& state) {
   const std::string_view text = document();

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -112,6 +113,40 @@ inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
   return find_in_blocks(
       text, pos, [](const char* from) { return block_matches<Set...>(from); },
       [](unsigned char byte) { return ((byte == Set) || ...); });
+}
+
+// The position of the first line feed at or after `pos`, or text.size(): lines
+// are taken two blocks a step.
+inline std::size_t find_line_feed(std::string_view text, std::size_t pos) {
+  for (; text.size() - pos >= 2 * BLOCK_SIZE; pos += 2 * BLOCK_SIZE) {
+    const unsigned low = block_matches<'\n'>(text.data() + pos);
+    const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
+    if ((low | high) != 0) return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+  }
+  return find_first_of<'\n'>(text, pos);
+}
+
+// The position of the last byte of `text` that is one of `Set`, or npos. Blocks are
+// tested from the end back; the first bytes, short of a block, one at a time.
+template <unsigned char... Set>
+inline std::size_t find_last_of(std::string_view text) {
+  std::size_t end = text.size();
+  for (; end >= BLOCK_SIZE; end -= BLOCK_SIZE) {
+    if (const unsigned mask = block_matches<Set...>(text.data() + end - BLOCK_SIZE); mask != 0) {
+      return end - BLOCK_SIZE + static_cast<std::size_t>(std::bit_width(mask)) - 1;
+    }
+  }
+  while (end > 0) {
+    const auto byte = static_cast<unsigned char>(text[--end]);
+    if (((byte == Set) || ...)) return end;
+  }
+  return std::string_view::npos;
+}
+
+// Copies `n` bytes from `from` to `to` a block at a time: as many as 15 bytes past
+// the `n` are read and written, so both must be readable, and writable, that far.
+inline void copy_blocks(char* to, const char* from, std::size_t n) {
+  for (std::size_t done = 0; done < n; done += BLOCK_SIZE) std::memcpy(to + done, from + done, BLOCK_SIZE);
 }
 
 // The position of the first byte of `text` at or after `pos` that is 0x80 or
