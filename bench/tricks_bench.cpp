@@ -4,6 +4,10 @@
 //   FindSpecial/Blocks        the inline parser's skip to its next marker byte,
 //                             sixteen bytes at a time
 //   FindSpecial/ByteTable     the same skip a byte at a time through a table
+//   FindSpecial/EachLine      the block skip over each line as a text of its own,
+//                             its last bytes tested in the block that ends it
+//   FindSpecial/EachLineTail  the same with the bytes after the last whole block
+//                             tested one at a time
 //   RenderControls/None       a render of a document without terminal controls or
 //                             tabs: decided once for the document
 //   RenderControls/Possible   the same document with one tab at its end: every
@@ -23,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +87,49 @@ void FindSpecialByteTable(benchmark::State& state) {
   });
 }
 BENCHMARK(FindSpecialByteTable)->Name("FindSpecial/ByteTable");
+
+// Counts the marker bytes of each line of the text with `find`, each line a text of
+// its own as the inline parser sees it.
+template <typename Find>
+void find_special_in_lines(benchmark::State& state, Find find) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view line = text.substr(start, end - start);
+      for (std::size_t pos = find(line, 0); pos < line.size(); pos = find(line, pos + 1)) ++found;
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  count_bytes(state, text.size());
+}
+
+void FindSpecialEachLine(benchmark::State& state) {
+  find_special_in_lines(state, [](std::string_view text, std::size_t pos) {
+    return bytes::find_first_of<'*', '~', '`', '\\', '|'>(text, pos);
+  });
+}
+BENCHMARK(FindSpecialEachLine)->Name("FindSpecial/EachLine");
+
+void FindSpecialEachLineTail(benchmark::State& state) {
+  find_special_in_lines(state, [](std::string_view text, std::size_t pos) {
+    for (; text.size() - pos >= bytes::BLOCK_SIZE; pos += bytes::BLOCK_SIZE) {
+      if (const unsigned mask = bytes::block_matches<'*', '~', '`', '\\', '|'>(text.data() + pos);
+          mask != 0) {
+        return pos + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+    for (; pos < text.size(); ++pos) {
+      const char c = text[pos];
+      if (c == '*' || c == '~' || c == '`' || c == '\\' || c == '|') return pos;
+    }
+    return pos;
+  });
+}
+BENCHMARK(FindSpecialEachLineTail)->Name("FindSpecial/EachLineTail");
 
 // Renders into a sink that only counts, so that growing an output string does not
 // decide the time.

@@ -72,6 +72,7 @@ constexpr std::size_t utf8_sequence_length(std::string_view text, std::size_t po
 
 // Decodes the character starting at text[pos]; pos must be < text.size().
 // Well-formed means: no overlong forms, no surrogates, nothing past U+10FFFF.
+// Always inlined: the measuring loops call it once a character.
 [[gnu::always_inline]] constexpr DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char b0 = byte(pos);
