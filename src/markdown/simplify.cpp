@@ -58,8 +58,13 @@ Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean
     }
   }
   if (block >= end) {
+    // The last run; read a block at a time while that stays in the text.
     const auto run = static_cast<std::size_t>(end - from);
-    bytes::copy_blocks(to, from, run);
+    if (readable_end - end >= static_cast<std::ptrdiff_t>(BLOCK)) {
+      bytes::copy_blocks(to, from, run);
+    } else {
+      std::memcpy(to, from, run);
+    }
     return {to + run, segment.size()};
   }
   for (; from < end; ++from) {
