@@ -18,6 +18,9 @@
 //                             rewritten from its first bracket in block copies
 //   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
 //                             "<" or bracket, and rewritten a memcpy per run
+//   SkipEmpty/Blocks          the run of empty lines of an 8 MiB document of
+//                             nothing else, passed a block at a time
+//   SkipEmpty/Bytes           the same a byte at a time
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -36,6 +39,7 @@
 
 #include "list_document.h"
 #include "markdown/simplify.h"
+#include "markdown/source_lines.h"
 #include "text/byte_blocks.h"
 #include "text/bytes.h"
 #include "text/utf8.h"
@@ -224,6 +228,31 @@ void SimplifyCopyEachRun(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyCopyEachRun)->Name("Simplify/CopyEachRun")->Unit(benchmark::kMillisecond);
+
+const std::string& empty_lines() {
+  static const std::string text(8 << 20, '\n');
+  return text;
+}
+
+void SkipEmptyBlocks(benchmark::State& state) {
+  for (auto _ : state) {
+    TextLines lines(empty_lines());
+    benchmark::DoNotOptimize(lines.skip_empty_lines());
+  }
+  count_bytes(state, empty_lines().size());
+}
+BENCHMARK(SkipEmptyBlocks)->Name("SkipEmpty/Blocks");
+
+void SkipEmptyBytes(benchmark::State& state) {
+  const std::string_view text = empty_lines();
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == '\n') ++pos;
+    benchmark::DoNotOptimize(pos);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SkipEmptyBytes)->Name("SkipEmpty/Bytes");
 
 void Utf8CheckFourBlocks(benchmark::State& state) {
   const std::string_view text = document();
