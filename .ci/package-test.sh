@@ -13,6 +13,8 @@ src=$PWD
 build_root=${BUILD_DIR:-$src/build-package}
 arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 libdir=/usr/lib/$arch
+# The version the packages must carry: the project's own, from its CMakeLists.txt.
+version=$(sed -n 's/^project(velmark VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 step() { printf '\n== %s\n' "$*"; }
 ok() { printf '   ok: %s\n' "$*"; }
@@ -53,10 +55,10 @@ fi
 ok "cmake, ninja, g++, dpkg-shlibdeps, groff, pkg-config, man, lintian, bash-completion"
 
 step "man page source renders without warnings"
-warnings=$(groff -man -Tutf8 -ww -z docs/velmark.1 2>&1)
-[ -z "$warnings" ] || fail "groff warns about docs/velmark.1:
+warnings=$(groff -man -Tutf8 -ww -z docs/velmark.1.in 2>&1)
+[ -z "$warnings" ] || fail "groff warns about docs/velmark.1.in:
 $warnings"
-ok "groff -man -Tutf8 -ww docs/velmark.1"
+ok "groff -man -Tutf8 -ww docs/velmark.1.in"
 
 # Builds, checks, installs, uses and removes the packages of one variant ($1:
 # static or shared).
@@ -104,7 +106,7 @@ test_variant() {
 
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = velmark ] || fail "Package is '$(field Package)', not velmark"
-  [ "$(field Version)" = 0.1.0 ] || fail "Version is '$(field Version)', not 0.1.0"
+  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
   [ "$(field Section)" = utils ] || fail "Section is '$(field Section)', not utils"
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ -n "$(field Description)" ] || fail "no Description"
@@ -114,11 +116,11 @@ test_variant() {
   esac
   if [ "$variant" = shared ]; then
     case "$(field Depends)" in
-      *"libvelmark0.1 (= 0.1.0)"*) ;;
-      *) fail "the shared build's velmark does not depend on libvelmark0.1 (= 0.1.0): $(field Depends)" ;;
+      *"libvelmark0.1 (= $version)"*) ;;
+      *) fail "the shared build's velmark does not depend on libvelmark0.1 (= $version): $(field Depends)" ;;
     esac
   fi
-  ok "Package velmark, Version 0.1.0, Section utils, Depends: $(field Depends)"
+  ok "Package velmark, Version $version, Section utils, Depends: $(field Depends)"
 
   local contents path
   contents=$(dpkg-deb -c "$deb")
@@ -136,8 +138,8 @@ test_variant() {
   local dev_depends
   dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
   case "$dev_depends" in
-    *"velmark (= 0.1.0)"*libstdc++*) ;;
-    *) fail "velmark-dev does not depend on velmark (= 0.1.0) and the C++ library's headers: '$dev_depends'" ;;
+    *"velmark (= $version)"*libstdc++*) ;;
+    *) fail "velmark-dev does not depend on velmark (= $version) and the C++ library's headers: '$dev_depends'" ;;
   esac
   local dev_contents library=libvelmark.a
   [ "$variant" = shared ] && library=libvelmark.so
@@ -179,10 +181,10 @@ test_variant() {
 
   step "$variant: installed binary"
   [ -x /usr/bin/velmark ] || fail "/usr/bin/velmark missing"
-  local version
-  version=$(/usr/bin/velmark --version)
-  [ "$version" = "velmark 0.1.0" ] || fail "velmark --version printed '$version'"
-  ok "velmark --version prints 'velmark 0.1.0'"
+  local printed
+  printed=$(/usr/bin/velmark --version)
+  [ "$printed" = "velmark $version" ] || fail "velmark --version printed '$printed'"
+  ok "velmark --version prints 'velmark $version'"
   if [ "$variant" = shared ]; then
     local loaded
     loaded=$(ldd /usr/bin/velmark | awk '$1 == "libvelmark.so.0.1" { print $3 }')

@@ -26,7 +26,8 @@ fi
 echo "   took $(($(date +%s) - start)) s"
 
 [ -x build/velmark ] || fail "no build/velmark"
-[ "$(build/velmark --version)" = "velmark 0.1.0" ] || fail "build/velmark --version prints '$(build/velmark --version)'"
+version=$(sed -n 's/^project(velmark VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ "$(build/velmark --version)" = "velmark $version" ] || fail "build/velmark --version prints '$(build/velmark --version)'"
 expected=()
 for readme in examples/*/README.md; do
   name=$(basename "$(dirname "$readme")")

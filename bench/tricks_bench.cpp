@@ -10,8 +10,23 @@
 //                             tested one at a time
 //   RenderControls/None       a render of a document without terminal controls or
 //                             tabs: decided once for the document
-//   RenderControls/Possible   the same document with one tab at its end: every
-//                             piece is looked at before it is copied
+//   RenderControls/Possible   the same document with one tab at its end: only the
+//                             pieces of that line are looked at before they are
+//                             copied, the others' lines were found clean when
+//                             measured
+//   RenderControls/EveryLine  the same document with a tab on every line: every
+//                             piece is looked at, as every piece of the one-tab
+//                             document was before lines carried the hint
+//   Pieces/CheckedEach        a word or blank piece with its sequences, put with a
+//                             look at the room, the sequences and the text for
+//                             controls per piece
+//   Pieces/RoomPerLine        the same pieces written into room checked once per
+//                             line, texts not looked at (the line is clean)
+//   MeasureText/Blocks        the display width of each line of the document,
+//                             printable ASCII taken sixteen bytes at a time and the
+//                             run before another byte at once
+//   MeasureText/Words         the same eight bytes at a time, one byte at a time
+//                             after a word that holds another byte
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it: a line is cut and looked at in
 //                             block scans, left in the text unless rewritten, and
@@ -25,10 +40,19 @@
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
 //                             (eight near the end), every other character decoded
+//   WrapTokens/Blocks         the wrapping tokens of the document's lines: a plain
+//                             word and the blank after it found in one
+//                             sixteen-byte look
+//   WrapTokens/PerCharacter   the same tokens found by measuring every character
+//   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
+//                             lines: the name measured, the description what is
+//                             left of the line's width
+//   TwoPartWidth/Measured     the same widths with both parts measured
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -36,10 +60,19 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "layout/display_width.h"
+#include "layout/laid_out.h"
+#include "layout/wrap.h"
 #include "list_document.h"
+#include "markdown/document.h"
 #include "markdown/simplify.h"
 #include "markdown/source_lines.h"
+#include "output/byte_sink.h"
+#include "output/encoded_styles.h"
+#include "output/output_buffer.h"
+#include "style/style.h"
 #include "text/byte_blocks.h"
 #include "text/bytes.h"
 #include "text/utf8.h"
@@ -155,6 +188,164 @@ BENCHMARK(RenderControlsNone)->Name("RenderControls/None")->Unit(benchmark::kMil
 
 void RenderControlsPossible(benchmark::State& state) { render(state, document() + "\t\n"); }
 BENCHMARK(RenderControlsPossible)->Name("RenderControls/Possible")->Unit(benchmark::kMillisecond);
+
+void RenderControlsEveryLine(benchmark::State& state) {
+  // A tab after the first word of every line, where it stays in the line's text.
+  const std::string_view source = document();
+  std::string text;
+  for (std::size_t pos = 0; pos < source.size();) {
+    const std::size_t end = std::min(source.find('\n', pos), source.size() - 1) + 1;
+    const std::string_view line = source.substr(pos, end - pos);
+    const std::size_t word = line.find_first_not_of(" -*");
+    const std::size_t blank = word == std::string_view::npos ? word : line.find(' ', word);
+    if (blank == std::string_view::npos) {
+      text += line;
+    } else {
+      text.append(line.substr(0, blank)).append("\t").append(line.substr(blank));
+    }
+    pos = end;
+  }
+  render(state, text);
+}
+BENCHMARK(RenderControlsEveryLine)->Name("RenderControls/EveryLine")->Unit(benchmark::kMillisecond);
+
+// The document cut into pieces as the wrapper cuts a paragraph: each word and each
+// blank between words a span, twenty to a line; every eighth word bold.
+struct PieceLines {
+  std::vector<Span> spans;
+  std::vector<std::size_t> line_ends;
+};
+
+const PieceLines& piece_lines() {
+  static const PieceLines lines = [] {
+    PieceLines result;
+    const std::string_view text = document();
+    std::size_t words = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find_first_of(" \n", pos), text.size());
+      if (end > pos && end - pos <= OutputBuffer::SHORT_COPY) {
+        Span word{text.substr(pos, end - pos)};
+        word.bold = ++words % 8 == 0;
+        result.spans.push_back(word);
+        result.spans.push_back(Span{" "});
+        if (result.spans.size() % 20 == 0) result.line_ends.push_back(result.spans.size());
+      }
+      pos = end + 1;
+    }
+    return result;
+  }();
+  return lines;
+}
+
+class CountingSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
+};
+
+// Writes the piece lines with `write_line(out, sequences, first, last)`.
+template <typename WriteLine>
+void write_pieces(benchmark::State& state, WriteLine write_line) {
+  const StyleSet style_set = program_style_set();
+  EncodedStyles styles(style_set);
+  const LineSequences& sequences = styles.of(0);
+  const PieceLines& lines = piece_lines();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::Possible);
+    std::size_t start = 0;
+    for (const std::size_t end : lines.line_ends) {
+      write_line(out, styles, sequences, lines.spans.data() + start, lines.spans.data() + end);
+      start = end;
+    }
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+    bytes = sink.written;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+void PiecesCheckedEach(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      if (!out.put_short_piece(piece.opening, span->text, piece.closing)) {
+        out.put(piece.opening);
+        out.put_text(span->text);
+        out.put(piece.closing);
+      }
+    }
+  });
+}
+BENCHMARK(PiecesCheckedEach)->Name("Pieces/CheckedEach");
+
+void PiecesRoomPerLine(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+// Sums `width` over the lines of the document.
+template <typename Width>
+void measure_lines(benchmark::State& state, Width width) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = std::min(text.find('\n', pos), text.size());
+      total += width(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+
+void MeasureTextBlocks(benchmark::State& state) {
+  measure_lines(state, [](std::string_view line) { return measure_text(line).width; });
+}
+BENCHMARK(MeasureTextBlocks)->Name("MeasureText/Blocks");
+
+void MeasureTextWords(benchmark::State& state) {
+  measure_lines(state, [](std::string_view text) {
+    std::size_t width = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        const std::size_t left = text.size() - pos;
+        if (left >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + pos))) {
+            width += bytes::WORD_SIZE;
+            pos += bytes::WORD_SIZE;
+            continue;
+          }
+        } else if (text.size() >= bytes::WORD_SIZE) {
+          if (bytes::all_printable_ascii(bytes::load_word(text.data() + text.size() - bytes::WORD_SIZE))) {
+            return width + left;
+          }
+        }
+        width += static_cast<std::size_t>(ascii_width(byte));
+        ++pos;
+        continue;
+      }
+      const DecodedChar c = decode_utf8(text, pos);
+      width += static_cast<std::size_t>(codepoint_width(c.value));
+      pos += c.length;
+    }
+    return width;
+  });
+}
+BENCHMARK(MeasureTextWords)->Name("MeasureText/Words");
 
 // The list document with its link brackets back in, as a README has them before
 // the rewrite.
@@ -285,6 +476,106 @@ void Utf8CheckDecode(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(Utf8CheckDecode)->Name("Utf8Check/Decode");
+// The document's lines, each one plain span, as wrapping sees a paragraph.
+const std::vector<Span>& line_spans() {
+  static const std::vector<Span> spans = [] {
+    std::vector<Span> lines;
+    const std::string_view text = document();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(Span{text.substr(start, end - start)});
+      start = end + 1;
+    }
+    return lines;
+  }();
+  return spans;
+}
+
+void WrapTokensBlocks(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (const Span& line : line_spans()) count += split_tokens({&line, 1}, 76).size();
+    benchmark::DoNotOptimize(count);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(WrapTokensBlocks)->Name("WrapTokens/Blocks")->Unit(benchmark::kMillisecond);
+
+// Each character decoded and measured, the token cut where blankness changes or
+// the maximum would be passed.
+void WrapTokensPerCharacter(benchmark::State& state) {
+  constexpr std::size_t MAX_WIDTH = 76;
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (const Span& line : line_spans()) {
+      std::vector<WrapToken> tokens;
+      const std::string_view text = line.text;
+      WrapToken token;
+      for (std::size_t pos = 0; pos < text.size();) {
+        const DecodedChar c = decode_utf8(text, pos);
+        const auto width = static_cast<std::size_t>(codepoint_width(c.value));
+        const bool blank = is_white_space(c.value);
+        if (pos != 0 && token.blank == blank && token.width + width <= MAX_WIDTH) {
+          token.width += width;
+          token.end = pos + c.length;
+        } else {
+          if (pos != 0) tokens.push_back(token);
+          token = {width, pos, pos + c.length, 0, blank};
+        }
+        pos += c.length;
+      }
+      if (!text.empty()) tokens.push_back(token);
+      count += tokens.size();
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(WrapTokensPerCharacter)->Name("WrapTokens/PerCharacter")->Unit(benchmark::kMillisecond);
+
+// The document's list items as a bold name and the rest of the item, laid out.
+const std::vector<LaidOutSpanLine>& two_part_lines() {
+  static const std::vector<LaidOutSpanLine> lines = [] {
+    std::vector<LaidOutSpanLine> found;
+    for (const Span& line : line_spans()) {
+      const std::string_view text = line.text;
+      const std::size_t name_start = text.find("* **");
+      const std::size_t name_end = text.find("** ");
+      if (name_start > 2 || name_end == std::string_view::npos || name_end < name_start + 4) continue;
+      const std::string_view name = text.substr(name_start + 4, name_end - name_start - 4);
+      found.push_back(
+          to_laid_out(SpanLine{LineKind::list_item(0), {Span{name, true}, Span{text.substr(name_end + 2)}}}));
+    }
+    return found;
+  }();
+  return lines;
+}
+
+void TwoPartWidthDerived(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const LaidOutSpanLine& line : two_part_lines()) {
+      const std::size_t first = prefix_width(line.kind) + display_width(line.spans.front().text);
+      total += first + (line.visible_width - first);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(TwoPartWidthDerived)->Name("TwoPartWidth/Derived")->Unit(benchmark::kMillisecond);
+
+void TwoPartWidthMeasured(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const LaidOutSpanLine& line : two_part_lines()) {
+      total += prefix_width(line.kind) + display_width(line.spans.front().text) +
+               display_width(line.spans.back().text);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(TwoPartWidthMeasured)->Name("TwoPartWidth/Measured")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmark

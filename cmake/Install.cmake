@@ -36,7 +36,9 @@ function(velmark_gzip source output)
 endfunction()
 set(VELMARK_MAN_PAGE ${PROJECT_BINARY_DIR}/compressed/velmark.1.gz)
 set(VELMARK_CHANGELOG ${PROJECT_BINARY_DIR}/compressed/changelog.gz)
-velmark_gzip(${PROJECT_SOURCE_DIR}/docs/velmark.1 ${VELMARK_MAN_PAGE})
+# The page names the project's version, written in when it is configured.
+configure_file(${PROJECT_SOURCE_DIR}/docs/velmark.1.in ${PROJECT_BINARY_DIR}/docs/velmark.1 @ONLY)
+velmark_gzip(${PROJECT_BINARY_DIR}/docs/velmark.1 ${VELMARK_MAN_PAGE})
 velmark_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${VELMARK_CHANGELOG})
 add_custom_target(velmark_compressed_docs ALL DEPENDS ${VELMARK_MAN_PAGE} ${VELMARK_CHANGELOG})
 

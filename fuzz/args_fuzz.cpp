@@ -20,6 +20,7 @@
 #include "cli/colour.h"
 #include "cli/parse.h"
 #include "output_checks.h"
+#include "velmark/version.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!exit.text.empty() && exit.text.back() == '\n', "message does not end in a line feed");
   if (exit.status == 0) {
     check(exit.stream == velmark::OutputStream::Stdout, "help or version not on standard output");
-    const bool version = exit.text == "velmark 0.1.0\n";
+    const bool version = exit.text == "velmark " VELMARK_VERSION_STRING "\n";
     const bool help =
         exit.text.find("Usage:") != std::string::npos && ends_with(exit.text, "Print version\n");
     check(version || help, "status 0 without the help or the version text");

@@ -21,8 +21,23 @@ constexpr int ascii_width(unsigned char c) {
 // Columns of one code point.
 [[nodiscard]] int codepoint_width(char32_t c);
 
+// Whether `byte` may begin a character that is not written as it stands: a C0
+// control (tab included), DEL, or C2, the lead byte of every C1 control. All of
+// these but the tab, and C2 itself, measure 0 columns.
+constexpr bool may_begin_terminal_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == 0xC2;
+}
+
 // Sum of codepoint_width over the characters of `text`. Invalid UTF-8 bytes count
 // as U+FFFD.
 [[nodiscard]] std::size_t display_width(std::string_view text);
+
+// The display width of a text, and whether one of its bytes is one
+// may_begin_terminal_control marks: found in the same look at every byte.
+struct MeasuredText {
+  std::size_t width = 0;
+  bool may_hold_controls = false;
+};
+[[nodiscard]] MeasuredText measure_text(std::string_view text);
 
 }  // namespace velmark

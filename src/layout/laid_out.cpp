@@ -13,12 +13,21 @@ std::size_t measured_width(const SpanLine& line) {
 }
 
 LaidOutSpanLine to_laid_out(SpanLine line) {
-  const std::size_t width = measured_width(line);
-  return {std::move(line.spans), line.kind, std::nullopt, width};
+  LaidOutSpanLine out;
+  to_laid_out(line, out);
+  return out;
 }
 
 void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
-  out.visible_width = measured_width(line);
+  std::size_t width = prefix_width(line.kind);
+  bool controls = false;
+  for (const Span& span : line.spans) {
+    const MeasuredText measured = measure_text(span.text);
+    width += measured.width;
+    controls |= measured.may_hold_controls;
+  }
+  out.visible_width = width;
+  out.may_hold_controls = controls;
   out.spans.swap(line.spans);
   line.spans.clear();
   out.kind = line.kind;

@@ -30,8 +30,15 @@ struct LaidOutSpanLine {
   // Columns the line occupies without fills: the display width of its spans plus
   // the prefix of its kind (list indentation, bullet and blank; quote mark and blank).
   std::size_t visible_width = 0;
+  // A hint for the writer, not part of the line's value: false when no span text
+  // holds a terminal control or a tab, so that no text needs a look before it is
+  // copied. Measuring the line sets it; a line made any other way keeps true.
+  bool may_hold_controls = true;
 
-  friend bool operator==(const LaidOutSpanLine&, const LaidOutSpanLine&) = default;
+  friend bool operator==(const LaidOutSpanLine& a, const LaidOutSpanLine& b) {
+    return a.spans == b.spans && a.kind == b.kind && a.justification == b.justification &&
+           a.visible_width == b.visible_width;
+  }
 };
 
 struct LaidOutTableRow {

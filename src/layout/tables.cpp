@@ -114,6 +114,7 @@ namespace {
 void swap_in(LaidOutSpanLine& to, LaidOutSpanLine& from) {
   to.spans.swap(from.spans);
   to.kind = from.kind;
+  to.may_hold_controls = from.may_hold_controls;
   to.visible_width = from.visible_width;
 }
 

@@ -1,12 +1,11 @@
 #include "layout/wrap.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <bit>
 #include <string_view>
-#include <utility>
 
 #include "layout/display_width.h"
-#include "text/bytes.h"
+#include "text/byte_blocks.h"
 #include "text/utf8.h"
 
 namespace velmark {
@@ -20,82 +19,143 @@ struct MeasuredChar {
   bool white_space;
 };
 
-MeasuredChar measure_char(std::string_view text, std::size_t pos) {
-  const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x80) {
-    return {1, static_cast<std::size_t>(ascii_width(byte)), byte == ' ' || (byte >= '\t' && byte <= '\r')};
-  }
+// The characters past ASCII, decoded; kept out of line so that the ASCII answer
+// stays small enough to inline everywhere.
+[[gnu::noinline]] MeasuredChar measure_non_ascii(std::string_view text, std::size_t pos) {
   const DecodedChar c = decode_utf8(text, pos);
   return {c.length, static_cast<std::size_t>(codepoint_width(c.value)), is_white_space(c.value)};
 }
 
+inline MeasuredChar measure_char(std::string_view text, std::size_t pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    return {1, static_cast<std::size_t>(ascii_width(byte)), byte == ' ' || (byte >= '\t' && byte <= '\r')};
+  }
+  return measure_non_ascii(text, pos);
+}
+
 // A one-column ASCII character that is never blank: a space counts only inside code.
-bool is_visible_ascii(char byte, bool code) {
+inline bool is_visible_ascii(char byte, bool code) {
   const auto b = static_cast<unsigned char>(byte);
   return (b > 0x20 && b < 0x7F) || (code && b == 0x20);
 }
 
-// The end of the run of visible ASCII (see is_visible_ascii) that starts at `pos`,
-// at most `end`. Eight bytes are looked at a time: a byte is visible when it lies
-// above the blank (or is the blank, inside code) and below DEL.
+// The end of the run of one-column ASCII characters that are never blank, starting
+// at `pos` and ending at `end` at the latest: bytes above the blank (the blank too,
+// inside code) and below DEL. Sixteen bytes are looked at a time wherever the text
+// has that many left, even where they reach past `end`.
 std::size_t visible_ascii_run_end(std::string_view text, std::size_t pos, std::size_t end, bool code) {
-  const unsigned char lowest = code ? 0x20 : 0x21;
-  while (end - pos >= bytes::WORD_SIZE) {
-    const std::uint64_t invisible = bytes::outside_ascii_bits(bytes::load_word(text.data() + pos), lowest);
-    if (invisible != 0) return pos + bytes::first_marked(invisible);
-    pos += bytes::WORD_SIZE;
+  const char* const data = text.data();
+  while (text.size() - pos >= bytes::BLOCK_SIZE) {
+    const unsigned invisible =
+        code ? bytes::block_outside_ascii<0x20>(data + pos) : bytes::block_outside_ascii<0x21>(data + pos);
+    if (invisible != 0) return std::min(end, pos + static_cast<std::size_t>(std::countr_zero(invisible)));
+    pos += bytes::BLOCK_SIZE;
+    if (pos >= end) return end;
   }
-  while (pos < end && is_visible_ascii(text[pos], code)) ++pos;
+  const unsigned char lowest = code ? 0x20 : 0x21;
+  while (pos < end) {
+    const auto byte = static_cast<unsigned char>(data[pos]);
+    if (byte < lowest || byte >= 0x7F) break;
+    ++pos;
+  }
   return pos;
 }
 
-// Calls emit(const WrapToken&) for every token of `spans`, in order. Shared by
-// split_tokens and the breaking loop, which consumes tokens as they come so that a
-// huge word never needs a token list of its own.
-template <typename Emit>
-void for_each_token(std::span<const Span> spans, std::size_t max_width, Emit&& emit) {
-  for (std::size_t index = 0; index < spans.size(); ++index) {
-    const Span& span = spans[index];
-    const std::string_view text = span.text;
-    WrapToken token;
-    bool open = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-      const MeasuredChar c = measure_char(text, pos);
-      const std::size_t width = c.width;
-      const bool blank = !span.code && c.white_space;
-      if (open && token.blank == blank && token.width + width <= max_width) {
-        token.width += width;
-        token.end = pos + c.length;
-      } else {
-        if (open) emit(std::as_const(token));
-        token = {width, pos, pos + c.length, index, blank};
-        open = true;
-      }
-      pos += c.length;
-      // The same rule, unrolled for a run of visible ASCII that is not white space:
-      // one column each, never blank, so it extends a non-blank token while it fits.
-      while (!token.blank) {
-        // A lone wide character can already exceed the maximum.
-        const std::size_t room = token.width < max_width ? max_width - token.width : 0;
-        const std::size_t run_end = pos + std::min(room, text.size() - pos);
-        pos = visible_ascii_run_end(text, pos, run_end, span.code);
-        token.width += pos - token.end;
-        token.end = pos;
-        // One blank and then visible ASCII, the usual gap between words, make two
-        // tokens of one column each whatever the maximum: the same as the general
-        // step gives, without measuring either character.
-        if (span.code || text.size() - pos < 2 || text[pos] != ' ' ||
-            !is_visible_ascii(text[pos + 1], false)) {
-          break;
-        }
-        emit(std::as_const(token));
-        emit(WrapToken{1, pos, pos + 1, index, true});
-        token = {1, pos + 1, pos + 2, index, false};
-        pos += 2;
-      }
-    }
-    if (open) emit(std::as_const(token));
+// Where a token that starts at a given position ends, and what it is.
+struct TokenEnd {
+  std::size_t end;    // byte offset, exclusive
+  std::size_t width;  // display columns
+  bool blank;
+};
+
+// The token of `text` (a span's, inline code when `code`) that starts at `pos`: a
+// run of characters all blank or all not, cut where the next character would take
+// it past `max_width` columns. The first character always belongs to it, so a single
+// wider character is a token of its own.
+[[gnu::noinline]] TokenEnd read_token_in_general(std::string_view text, bool code, std::size_t pos,
+                                                 std::size_t max_width) {
+  std::size_t width = 1;
+  bool blank = false;
+  if (is_visible_ascii(text[pos], code)) {
+    ++pos;
+  } else {
+    const MeasuredChar first = measure_char(text, pos);
+    blank = !code && first.white_space;
+    width = first.width;
+    pos += first.length;
   }
+  while (pos < text.size()) {
+    if (!blank) {
+      // A run of visible ASCII, one column a character, extends a word while it
+      // fits; a lone wide character can already exceed the maximum.
+      const std::size_t room = width < max_width ? max_width - width : 0;
+      const std::size_t run_end =
+          visible_ascii_run_end(text, pos, pos + std::min(room, text.size() - pos), code);
+      width += run_end - pos;
+      pos = run_end;
+      // Visible ASCII that is left over did not fit; a space is a blank.
+      if (pos == text.size() || is_visible_ascii(text[pos], code) || (!code && text[pos] == ' ')) break;
+    } else if (is_visible_ascii(text[pos], false)) {
+      break;
+    }
+    const MeasuredChar c = measure_char(text, pos);
+    if ((!code && c.white_space) != blank || width + c.width > max_width) break;
+    width += c.width;
+    pos += c.length;
+  }
+  return {pos, width, blank};
+}
+
+// read_token_in_general, with the usual tokens found here without measuring a
+// character: a word of plain text that ends at a blank or at the end of the span
+// within sixteen bytes and fits, and the single blank before the next word.
+// Inlined: it runs once per word and per blank.
+[[gnu::always_inline]] inline TokenEnd read_token(std::string_view text, bool code, std::size_t pos,
+                                                  std::size_t max_width) {
+  if (!code) {
+    const char* const at = text.data() + pos;
+    const std::size_t left = text.size() - pos;
+    if (at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
+    std::size_t length = 0;
+    if (left >= bytes::BLOCK_SIZE) {
+      length = static_cast<std::size_t>(
+          std::countr_zero(bytes::block_outside_ascii<0x21>(at) | (1u << bytes::BLOCK_SIZE)));
+    } else {
+      while (length < left && is_visible_ascii(at[length], false)) ++length;
+    }
+    if (length != 0 && length <= max_width &&
+        (length == left || (length < bytes::BLOCK_SIZE && at[length] == ' '))) {
+      return {pos + length, length, false};
+    }
+  }
+  return read_token_in_general(text, code, pos, max_width);
+}
+
+// Calls take(const WrapToken&) for every token of `spans`, in order: split_tokens
+// collects them, the breaking loop consumes them as they come, so that a huge word
+// never needs a token list of its own.
+template <typename Take>
+[[gnu::always_inline]] inline void for_each_token(std::span<const Span> spans, std::size_t max_width,
+                                                  Take&& take) {
+  for (std::size_t index = 0; index < spans.size(); ++index) {
+    const std::string_view text = spans[index].text;
+    const bool code = spans[index].code;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const TokenEnd token = read_token(text, code, pos, max_width);
+      take(WrapToken{token.width, pos, token.end, index, token.blank});
+      pos = token.end;
+    }
+  }
+}
+
+// Empties `piece` for the next piece of `line`, of kind `kind`: every field a piece
+// takes from its line is copied here.
+void open_piece(LaidOutSpanLine& piece, const LaidOutSpanLine& line, LineKind kind) {
+  piece.spans.clear();
+  piece.kind = kind;
+  piece.may_hold_controls = line.may_hold_controls;
+  piece.justification = line.justification;
 }
 
 bool is_all_white_space(std::string_view text) {
@@ -109,22 +169,25 @@ bool is_all_white_space(std::string_view text) {
 
 // The shortcut for «name» + «description» lines: two whole spans, or three when the
 // middle one is only white space (it is dropped). Taken only when both ends fit.
+// The line's measure holds all its spans, so the description's width is what is
+// left of it beside the name and the middle.
 bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                         PieceSink& sink) {
   const std::vector<Span>& spans = line.spans;
   const bool two_part = spans.size() == 2 || (spans.size() == 3 && is_all_white_space(spans[1].text));
   if (!two_part) return false;
-  const std::size_t first_width = prefix_width(line.kind) + display_width(spans.front().text);
+  const std::size_t name_width = display_width(spans.front().text);
+  const std::size_t first_width = prefix_width(line.kind) + name_width;
   if (first_width > width) return false;
-  const std::size_t last_width = follow_prefix(line.kind) + display_width(spans.back().text);
+  const std::size_t middle_width = spans.size() == 3 ? display_width(spans[1].text) : 0;
+  const std::size_t last_width = follow_prefix(line.kind) + (line.visible_width - first_width - middle_width);
   if (last_width > width) return false;
-  piece.spans.assign(1, spans.front());
-  piece.kind = line.kind;
-  piece.justification = line.justification;
+  open_piece(piece, line, line.kind);
+  piece.spans.push_back(spans.front());
   piece.visible_width = first_width;
   sink.take(piece);
-  piece.spans.assign(1, spans.back());
-  piece.kind = continuation_kind(line.kind);
+  open_piece(piece, line, continuation_kind(line.kind));
+  piece.spans.push_back(spans.back());
   piece.visible_width = last_width;
   sink.take(piece);
   return true;
@@ -134,7 +197,7 @@ bool try_two_part_split(const LaidOutSpanLine& line, std::size_t width, LaidOutS
 class PieceList final : public PieceSink {
  public:
   explicit PieceList(std::vector<LaidOutSpanLine>& pieces) : pieces_(pieces) {}
-  void take(const LaidOutSpanLine& piece) override { pieces_.push_back(piece); }
+  [[gnu::noinline]] void take(const LaidOutSpanLine& piece) override { pieces_.push_back(piece); }
 
  private:
   std::vector<LaidOutSpanLine>& pieces_;
@@ -160,7 +223,11 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   return pieces;
 }
 
-void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink) {
+// Flattened: the calls inside, the span list's push_back among them, are inlined into
+// the token loop. Left alone, the compiler keeps push_back out of line, and a call
+// per token costs as much as the token's own work.
+[[gnu::flatten]] void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                                     PieceSink& sink) {
   if (try_two_part_split(line, width, piece, sink)) return;
 
   const std::size_t first = prefix_width(line.kind);
@@ -168,33 +235,25 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
   const LineKind follow_kind = continuation_kind(line.kind);
   const std::size_t follow = follow_prefix(line.kind);
 
-  piece.spans.clear();
-  piece.kind = line.kind;
-  piece.justification = line.justification;
-  piece.visible_width = first;
-  const auto append = [&](const Span& span, const WrapToken& token) {
-    Span part = span;
-    part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
-    piece.spans.push_back(part);
-    piece.visible_width += token.width;
-  };
-  // Inlined: it runs once per word and per blank, and as a call it cost as much
-  // again in saved registers as its own work.
+  open_piece(piece, line, line.kind);
+  std::size_t used = first;  // the piece's visible width, kept out of memory
   for_each_token(
       line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
-        const Span& span = line.spans[token.span];
-        if (piece.visible_width + token.width <= width) {
-          append(span, token);
-        } else if (!token.blank) {
-          // The token that overflows opens the next piece whatever its width; a blank
-          // one that overflows is the break itself and is dropped.
+        if (used + token.width > width) {
+          // A blank token that overflows is the break itself and is dropped; any other
+          // opens the next piece, whatever its width.
+          if (token.blank) return;
+          piece.visible_width = used;
           sink.take(piece);
-          piece.spans.clear();
-          piece.kind = follow_kind;
-          piece.visible_width = follow;
-          append(span, token);
+          open_piece(piece, line, follow_kind);
+          used = follow;
         }
+        Span part = line.spans[token.span];
+        part.text = std::string_view(part.text.data() + token.start, token.end - token.start);
+        piece.spans.push_back(part);
+        used += token.width;
       });
+  piece.visible_width = used;
   sink.take(piece);
 }
 

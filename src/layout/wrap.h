@@ -56,7 +56,8 @@ constexpr LineKind continuation_kind(LineKind kind) {
   return kind.tag == LineKind::ListItem ? LineKind::paragraph() : kind;
 }
 
-// Breaks `line` into pieces no wider than `width` where the text allows. Every piece
+// Breaks `line`, whose visible_width is its measure, into pieces no wider than `width`
+// where the text allows. Every piece
 // keeps the line's justification and has its own visible_width. A single character,
 // or a whole word when the first prefix alone exceeds `width`, can still leave a piece
 // wider than `width`.

@@ -25,6 +25,9 @@ EncodedStyles::EncodedStyles(const StyleSet& style_set)
     : style_set_(style_set),
       blank_(encode(style_set.paragraph.text_style)),
       border_(encode(style_set.table_border.text_style)),
+      ellipsis_(encode(style_set.ellipsis)),
+      vertical_border_(std::string(border_.opening.view()) + std::string(VERTICAL) +
+                       std::string(border_.closing.view())),
       blank_piece_(std::string(blank_.opening.view()) + ' ' + std::string(blank_.closing.view())),
       bullet_(encode_piece(style_set.bullet)),
       quote_prefix_(encode_piece(style_set.quote_mark) + blank_piece_) {
@@ -35,14 +38,22 @@ EncodedStyles::EncodedStyles(const StyleSet& style_set)
   }
 }
 
-const Sequences& EncodedStyles::rare_span(std::optional<Sequences>& entry, const LineStyle& line,
-                                          const Span& span) {
-  if (span.text == ELLIPSIS) {
-    if (!ellipsis_) ellipsis_ = encode(style_set_.ellipsis);
-    return *ellipsis_;
-  }
-  if (!entry) entry = encode(span_style(style_set_, line, span));
-  return *entry;
+Span span_with_flags(std::size_t index) {
+  Span span;
+  span.bold = (index & 1) != 0;
+  span.italic = (index & 2) != 0;
+  span.code = (index & 4) != 0;
+  span.strikeout = (index & 8) != 0;
+  return span;
+}
+
+std::unique_ptr<LineSequences> EncodedStyles::encode_line(const LineStyle& line) const {
+  const auto span_sequences = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Sequences, FLAG_COMBINATIONS>{
+        encode(span_style(style_set_, line, span_with_flags(I)))...};
+  };
+  return std::make_unique<LineSequences>(
+      LineSequences{span_sequences(std::make_index_sequence<FLAG_COMBINATIONS>{}), encode(line.text_style)});
 }
 
 TextStyle span_style(const StyleSet& style_set, const LineStyle& line_style, const Span& span) {

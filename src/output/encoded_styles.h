@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "markdown/document.h"
 #include "output/escape.h"
@@ -18,21 +19,39 @@ namespace velmark {
 // A span of exactly this text is written in the style set's ellipsis style.
 inline constexpr std::string_view ELLIPSIS = "\u2026";  // …
 
-// The line style a span line of `kind` starts from; headers of level 9 or more
-// (and 0) fall back to the paragraph style.
-[[nodiscard]] inline const LineStyle& line_style(const StyleSet& style_set, LineKind kind) {
+// A table's vertical border glyph.
+inline constexpr std::string_view VERTICAL = "\u2502";  // │
+
+// The line styles a span line can start from, by index: the paragraph style 0,
+// the code block style 1, header levels 1 to 8 at 2 to 9.
+inline constexpr std::size_t SPAN_LINE_STYLES = HeaderStyles::LEVELS + 2;
+
+// The index of the line style a span line of `kind` starts from; headers of level
+// 9 or more (and 0) fall back to the paragraph style.
+constexpr std::size_t line_style_index(LineKind kind) {
   switch (kind.tag) {
     case LineKind::Header:
-      if (kind.level >= 1 && kind.level <= HeaderStyles::LEVELS) return style_set.headers[kind.level];
-      return style_set.paragraph;
+      return kind.level >= 1 && kind.level <= HeaderStyles::LEVELS ? 1 + std::size_t{kind.level} : 0;
     case LineKind::Code:
-      return style_set.code_block;
+      return 1;
     case LineKind::Paragraph:
     case LineKind::ListItem:
     case LineKind::Quote:
       break;
   }
-  return style_set.paragraph;
+  return 0;
+}
+
+// The line style at `index` (see line_style_index).
+[[nodiscard]] inline const LineStyle& line_style_at(const StyleSet& style_set, std::size_t index) {
+  if (index == 0) return style_set.paragraph;
+  if (index == 1) return style_set.code_block;
+  return style_set.headers[index - 1];
+}
+
+// The line style a span line of `kind` starts from.
+[[nodiscard]] inline const LineStyle& line_style(const StyleSet& style_set, LineKind kind) {
+  return line_style_at(style_set, line_style_index(kind));
 }
 
 // The style one span is written in: `ellipsis` alone for a span that is exactly
@@ -44,23 +63,39 @@ inline constexpr std::string_view ELLIPSIS = "\u2026";  // …
 [[nodiscard]] RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n);
 
 struct Sequences {
+  Sequences(Sequence opening_sequence, Sequence closing_sequence)
+      : opening(std::move(opening_sequence)),
+        closing(std::move(closing_sequence)),
+        padded(opening.fits() && closing.fits()) {}
+
   Sequence opening;
   Sequence closing;
+  // Whether both fit their padded copies, for OutputBuffer::write_short_piece.
+  bool padded;
 };
 
 // The opening and closing sequences of `style`.
 [[nodiscard]] Sequences encode(const TextStyle& style);
 
-// The span flags as an index: italic, strikeout, bold and inline code.
+// The span flags as an index: bold, italic, inline code and strikeout, bits 0 to 3.
 inline constexpr std::size_t FLAG_COMBINATIONS = 16;
 
 inline std::size_t flag_index(const Span& span) {
-  return std::size_t{span.italic} | std::size_t{span.strikeout} << 1 | std::size_t{span.bold} << 2 |
-         std::size_t{span.code} << 3;
+  return std::size_t{span.bold} | std::size_t{span.italic} << 1 | std::size_t{span.code} << 2 |
+         std::size_t{span.strikeout} << 3;
 }
 
+// The flags of a span whose flag_index is `index`.
+[[nodiscard]] Span span_with_flags(std::size_t index);
+
+// The sequences of one line style: its spans', by flag_index, and its fills'.
+struct LineSequences {
+  std::array<Sequences, FLAG_COMBINATIONS> spans;
+  Sequences fill;
+};
+
 // The sequences of every style a writer uses: the fixed ones made at once, those of
-// spans and fills when first asked for.
+// a line style's spans and fills when a line of that style is first written.
 class EncodedStyles {
  public:
   // List items nest 0 to 3 deep; their prefixes are made once.
@@ -68,27 +103,28 @@ class EncodedStyles {
 
   explicit EncodedStyles(const StyleSet& style_set);
 
-  // The sequences of a span of `line` (one of the style set's line styles).
-  // `index` is line_index(line), found once per line.
-  // Runs once per span: the look-up is small enough to inline, the encoding of a
-  // style not met before and the ellipsis are kept out of the way.
-  const Sequences& span(std::size_t index, const LineStyle& line, const Span& span) {
-    std::optional<Sequences>& entry = spans_[index * FLAG_COMBINATIONS + flag_index(span)];
-    if (!entry || (span.text.size() == ELLIPSIS.size() && span.text[0] == ELLIPSIS[0])) [[unlikely]] {
-      return rare_span(entry, line, span);
-    }
+  // The sequences of lines in the line style at `index` (see line_style_index),
+  // found once per line.
+  const LineSequences& of(std::size_t index) {
+    std::unique_ptr<LineSequences>& entry = lines_[index];
+    if (!entry) [[unlikely]]
+      entry = encode_line(line_style_at(style_set_, index));
     return *entry;
   }
 
-  // The sequences of a line style's own text style, for its fills.
-  const Sequences& line(const LineStyle& line) {
-    std::optional<Sequences>& entry = lines_[line_index(line)];
-    if (!entry) entry = encode(line.text_style);
-    return *entry;
+  // The sequences of `span` in a line whose sequences are `line`. Runs once per
+  // span: a span of exactly "…" takes the ellipsis style instead.
+  const Sequences& span(const LineSequences& line, const Span& span) const {
+    if (span.text.size() == ELLIPSIS.size() && span.text == ELLIPSIS) [[unlikely]] {
+      return ellipsis_;
+    }
+    return line.spans[flag_index(span)];
   }
 
   const Sequences& blank() const { return blank_; }
   const Sequences& border() const { return border_; }
+  // A table's vertical border, "│" in the border style, whole.
+  const Sequence& vertical_border() const { return vertical_border_; }
   // The pieces of a list item's prefix: a blank piece per level of depth, the
   // bullet, a blank piece; list_prefix gives them whole for a depth below
   // LIST_DEPTHS. A quote's prefix is its mark and a blank piece.
@@ -97,33 +133,19 @@ class EncodedStyles {
   std::string_view list_prefix(std::size_t depth) const { return list_prefixes_[depth]; }
   std::string_view quote_prefix() const { return quote_prefix_; }
 
-  // Paragraph 0, code block 1, header levels 2 to 9, the table border 10.
-  std::size_t line_index(const LineStyle& line) const {
-    if (&line == &style_set_.code_block) return 1;
-    if (&line == &style_set_.table_border) return LINE_STYLES - 1;
-    const LineStyle* first_header = &style_set_.headers[1];
-    if (&line >= first_header && &line < first_header + HeaderStyles::LEVELS) {
-      return 2 + static_cast<std::size_t>(&line - first_header);
-    }
-    return 0;  // the paragraph style, which list items and quotes share
-  }
-
  private:
-  static constexpr std::size_t LINE_STYLES = HeaderStyles::LEVELS + 3;
-
-  [[gnu::noinline]] const Sequences& rare_span(std::optional<Sequences>& entry, const LineStyle& line,
-                                               const Span& span);
+  [[nodiscard]] std::unique_ptr<LineSequences> encode_line(const LineStyle& line) const;
 
   const StyleSet& style_set_;
   Sequences blank_;
   Sequences border_;
+  Sequences ellipsis_;
+  Sequence vertical_border_;
   std::string blank_piece_;
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;
   std::string quote_prefix_;
-  std::optional<Sequences> ellipsis_;
-  std::array<std::optional<Sequences>, LINE_STYLES * FLAG_COMBINATIONS> spans_;
-  std::array<std::optional<Sequences>, LINE_STYLES> lines_;
+  std::array<std::unique_ptr<LineSequences>, SPAN_LINE_STYLES> lines_;
 };
 
 }  // namespace velmark

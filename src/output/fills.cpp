@@ -6,24 +6,6 @@
 
 namespace velmark {
 
-namespace {
-
-std::size_t added_span_line_columns(const StyleSet& style_set, const LaidOutSpanLine& span_line,
-                                    std::optional<std::size_t> render_width) {
-  return added_columns(span_line_fills(line_style(style_set, span_line.kind), span_line, render_width),
-                       span_line.kind);
-}
-
-}  // namespace
-
-std::size_t table_row_width(const LaidOutTableRow& row) {
-  std::size_t used_width = row.cells.size() + 1;
-  for (const LaidOutSpanLine& cell : row.cells) {
-    used_width += cell.justification ? cell.justification->width : cell.visible_width;
-  }
-  return used_width;
-}
-
 std::size_t table_rule_width(const LaidOutTableRule& rule) {
   std::size_t used_width = rule.widths.size() + 1;
   for (std::size_t width : rule.widths) used_width += width;
@@ -32,15 +14,13 @@ std::size_t table_rule_width(const LaidOutTableRule& rule) {
 
 std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, std::size_t render_width) {
   if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-    return added_span_line_columns(style_set, *span_line, render_width);
+    return added_columns(span_line_fills(line_style(style_set, span_line->kind), *span_line, render_width),
+                         span_line->kind);
   }
   const ColumnAlignment table_alignment = style_set.table_border.alignment;
   if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-    const std::size_t width = table_row_width(*row);
-    std::size_t added = outer_left_fill(render_width, width, table_alignment) + row->cells.size() + 1;
-    for (const LaidOutSpanLine& cell : row->cells)
-      added += added_span_line_columns(style_set, cell, std::nullopt);
-    return added;
+    const TableRowColumns columns = table_row_columns(*row);
+    return outer_left_fill(render_width, columns.width, table_alignment) + columns.added;
   }
   if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
     const std::size_t width = table_rule_width(*rule);

@@ -35,32 +35,38 @@ struct Fills {
   std::size_t inner_right = 0;
 };
 
+// The fills a span line's justification asks for, inside its width: all the
+// fills of a table cell.
+[[nodiscard]] inline Fills justification_fills(const LaidOutSpanLine& span_line) {
+  Fills fills;
+  if (!span_line.justification) return fills;
+  const Justification& justification = *span_line.justification;
+  const std::size_t free =
+      justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
+  switch (justification.alignment) {
+    case ColumnAlignment::Center:
+      fills.inner_left = free / 2;
+      fills.inner_right = free - fills.inner_left;
+      break;
+    case ColumnAlignment::Right:
+      fills.inner_left = free;
+      break;
+    case ColumnAlignment::Unspecified:
+    case ColumnAlignment::Left:
+      fills.inner_right = free;
+      break;
+  }
+  return fills;
+}
+
 // The fills of a span line in `style`. A Normal line passes the text's render
 // width, which may add an outer left fill by the line style's alignment; a table
 // cell passes none and is filled only by its justification.
 [[nodiscard]] inline Fills span_line_fills(const LineStyle& style, const LaidOutSpanLine& span_line,
                                            std::optional<std::size_t> render_width) {
-  Fills fills;
-  std::size_t used_width = span_line.visible_width;
-  if (span_line.justification) {
-    const Justification& justification = *span_line.justification;
-    used_width = justification.width;
-    const std::size_t free =
-        justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
-    switch (justification.alignment) {
-      case ColumnAlignment::Center:
-        fills.inner_left = free / 2;
-        fills.inner_right = free - fills.inner_left;
-        break;
-      case ColumnAlignment::Right:
-        fills.inner_left = free;
-        break;
-      case ColumnAlignment::Unspecified:
-      case ColumnAlignment::Left:
-        fills.inner_right = free;
-        break;
-    }
-  }
+  Fills fills = justification_fills(span_line);
+  const std::size_t used_width =
+      span_line.justification ? span_line.justification->width : span_line.visible_width;
   if (render_width) fills.outer_left = outer_left_fill(*render_width, used_width, style.alignment);
   return fills;
 }
@@ -71,8 +77,24 @@ struct Fills {
   return fills.outer_left + fills.inner_left + fills.inner_right + prefix_width(kind);
 }
 
-// The drawn widths of a table row and of a table rule, borders included.
-[[nodiscard]] std::size_t table_row_width(const LaidOutTableRow& row);
+// A table row's drawn width, borders included, and the columns it adds beyond its
+// cells' text but before any outer fill: borders, cell fills and prefixes. Found in
+// one pass over the cells, for counting and for placing the row.
+struct TableRowColumns {
+  std::size_t width = 0;
+  std::size_t added = 0;
+};
+[[nodiscard]] inline TableRowColumns table_row_columns(const LaidOutTableRow& row) {
+  const std::size_t borders = row.cells.size() + 1;
+  TableRowColumns columns{borders, borders};
+  for (const LaidOutSpanLine& cell : row.cells) {
+    columns.width += cell.justification ? cell.justification->width : cell.visible_width;
+    columns.added += added_columns(justification_fills(cell), cell.kind);
+  }
+  return columns;
+}
+
+// The drawn width of a table rule, both ends included.
 [[nodiscard]] std::size_t table_rule_width(const LaidOutTableRule& rule);
 
 // The columns `line` is written with beyond the document's own text: fills,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,18 +34,25 @@ class Sequence {
  public:
   static constexpr std::size_t PADDED = 48;
 
-  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)), fits_(bytes_.size() <= PADDED) {
-    if (fits_) std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)) {
+    fits_ = bytes_.size() <= PADDED;
+    if (fits_) {
+      std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
+      size_ = static_cast<std::uint8_t>(bytes_.size());
+    }
   }
 
   [[nodiscard]] std::string_view view() const { return bytes_; }
   [[nodiscard]] bool fits() const { return fits_; }
   [[nodiscard]] const char* padded() const { return padded_.data(); }
+  // The length of a sequence that fits, kept beside its padded copy.
+  [[nodiscard]] std::size_t padded_size() const { return size_; }
 
  private:
-  std::string bytes_;
   std::array<char, PADDED> padded_{};
-  bool fits_;
+  std::uint8_t size_ = 0;
+  bool fits_ = false;
+  std::string bytes_;
 };
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
@@ -85,12 +93,12 @@ class OutputBuffer {
       put(sequence.view());
       return;
     }
-    std::memcpy(buffer_.get() + size_, sequence.padded(), Sequence::PADDED);
-    size_ += sequence.view().size();
+    commit(write_padded(buffer_.get() + size_, sequence));
   }
 
   void put(char c) {
-    if (size_ == BUFFER_SIZE) flush();
+    if (size_ == BUFFER_SIZE) [[unlikely]]
+      make_room();
     buffer_[size_++] = c;
   }
 
@@ -114,26 +122,75 @@ class OutputBuffer {
     return put_short(opening, text, closing);
   }
 
-  // A fill of up to SHORT_COPY blanks between two sequences, the same way.
+  // A fill of up to SHORT_COPY blanks between two sequences, the same way; the
+  // blanks are one fixed-size copy of SHORT_COPY of them, of which `columns` stay.
   bool put_short_fill(const Sequence& opening, std::size_t columns, const Sequence& closing) {
     static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
-    return columns <= SHORT_COPY && put_short(opening, std::string_view(BLANKS, columns), closing);
+    if (columns > SHORT_COPY || !opening.fits() || !closing.fits()) return false;
+    char* to = write_padded(reserve(SHORT_PIECE_MOST), opening);
+    std::memcpy(to, BLANKS, SHORT_COPY);
+    commit(write_padded(to + columns, closing));
+    return true;
   }
 
   // Puts a text of at most SHORT_COPY bytes, already fit to be written as it is,
   // between two sequences; false, having put nothing, when a sequence is too long
   // for its padded copy or the buffer lacks room for the widest such piece.
   bool put_short(const Sequence& opening, std::string_view text, const Sequence& closing) {
-    constexpr std::size_t MOST = 2 * Sequence::PADDED + SHORT_COPY;
-    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < MOST) return false;
-    char* to = buffer_.get() + size_;
-    std::memcpy(to, opening.padded(), Sequence::PADDED);
-    to += opening.view().size();
-    copy_short(to, text);
-    to += text.size();
-    std::memcpy(to, closing.padded(), Sequence::PADDED);
-    size_ = static_cast<std::size_t>(to - buffer_.get()) + closing.view().size();
+    if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < SHORT_PIECE_MOST) return false;
+    commit(write_short_piece(buffer_.get() + size_, opening, text, closing));
     return true;
+  }
+
+  // The most bytes write_short_piece writes, over-copies included.
+  static constexpr std::size_t SHORT_COPY = 32;
+  static constexpr std::size_t SHORT_PIECE_MOST = 2 * Sequence::PADDED + SHORT_COPY;
+
+  // Room for `bytes` more bytes at the end of the buffer, flushed first when it has
+  // less: where to write them, through write_short_piece and the like, before
+  // commit(). Null, with nothing flushed, when `bytes` is more than the whole buffer.
+  // A line checks its room once this way instead of once a piece.
+  char* reserve(std::size_t bytes) {
+    if (BUFFER_SIZE - size_ < bytes) [[unlikely]] {
+      if (bytes > BUFFER_SIZE) return nullptr;
+      make_room();
+    }
+    return buffer_.get() + size_;
+  }
+  // Ends writing into reserved room: the buffer holds everything before `end`.
+  void commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+  // Writes a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // between two sequences that fit their padded copies, at `to`, which must have
+  // SHORT_PIECE_MOST bytes of room: two padded copies and the text's short copy.
+  // Gives the end of the piece.
+  static char* write_short_piece(char* to, const Sequence& opening, std::string_view text,
+                                 const Sequence& closing) {
+    to = write_padded(to, opening);
+    return write_padded(write_short_text(to, text), closing);
+  }
+
+  // Writes a text of at most SHORT_COPY bytes, already fit to be written as it is,
+  // at `to`, which must have SHORT_COPY bytes of room. Gives its end.
+  static char* write_short_text(char* to, std::string_view text) {
+    copy_short(to, text);
+    return to + text.size();
+  }
+
+  // Writes a sequence that fits its padded copy at `to`, which must have
+  // Sequence::PADDED bytes of room, as one copy of that size. Gives its end.
+  static char* write_padded(char* to, const Sequence& sequence) {
+    std::memcpy(to, sequence.padded(), Sequence::PADDED);
+    return to + sequence.padded_size();
+  }
+
+  // Whether the document may hold controls at all.
+  [[nodiscard]] TextControls controls() const { return controls_; }
+
+  // Whether `text` goes out as it is: always in a document without controls, else
+  // when the quick look finds none in it.
+  bool written_as_it_stands(std::string_view text) const {
+    return controls_ == TextControls::None || !may_hold_terminal_controls(text);
   }
 
   // Document text, without the characters that could control a terminal.
@@ -152,32 +209,29 @@ class OutputBuffer {
   }
 
  private:
-  // Whether `text` goes out as it is: always in a document without controls, else
-  // when the quick look finds none in it.
-  bool written_as_it_stands(std::string_view text) const {
-    return controls_ == TextControls::None || !may_hold_terminal_controls(text);
-  }
-
-  static constexpr std::size_t SHORT_COPY = 32;
+  // A flush on the way to putting more, which is rare: kept out of the hot code.
+  [[gnu::noinline, gnu::cold]] void make_room() { flush(); }
 
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
   // middle, which compile to a few register moves; nothing past `bytes` is read.
+  // The shortest texts are looked for first: a blank between words is one byte.
   static void copy_short(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t n = bytes.size();
-    if (n >= 16) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
+    if (n < 4) {
+      if (n == 0) return;
       to[0] = from[0];
       to[n / 2] = from[n / 2];
       to[n - 1] = from[n - 1];
+    } else if (n <= 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
     }
   }
 

@@ -27,12 +27,6 @@ namespace velmark {
 inline constexpr std::string_view TAB_AS_SPACES = "    ";
 static_assert(TAB_AS_SPACES.size() == TAB_WIDTH);
 
-// Whether `byte` is not written as it stands: a C0 control (tab included), DEL,
-// or C2, the lead byte of every C1 control.
-constexpr bool may_begin_terminal_control(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F || byte == 0xC2;
-}
-
 // Whether one of the eight bytes of `word` is one may_begin_terminal_control marks.
 [[nodiscard]] constexpr bool word_may_hold_terminal_controls(std::uint64_t word) {
   return (bytes::below_bits(word, 0x20) | bytes::equal_bits(word, 0x7F) | bytes::equal_bits(word, 0xC2)) != 0;

@@ -1,16 +1,17 @@
 #include "output/writer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace velmark {
 
 namespace {
 
 // Box-drawing glyphs of table borders and rules.
-constexpr std::string_view VERTICAL = "\u2502";  // │
-constexpr char32_t RULE_RUN = U'\u2500';         // ─
+constexpr char32_t RULE_RUN = U'\u2500';  // ─
 
 struct RuleGlyphs {
   std::string_view left;
@@ -30,18 +31,36 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
   return {"\u2514", "\u2534", "\u2518"};  // └ ┴ ┘
 }
 
-void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
-  if (out.put_short_piece(sequences.opening, text, sequences.closing)) return;
+// The long ways of put_text_piece and put_fill, kept out of line so that the short
+// ways inline without saving registers for them.
+[[gnu::noinline]] void put_long_text_piece(OutputBuffer& out, const Sequences& sequences,
+                                           std::string_view text) {
   out.put(sequences.opening);
   out.put_text(text);
   out.put(sequences.closing);
 }
 
-void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
-  if (out.put_short_fill(sequences.opening, columns, sequences.closing)) return;
+[[gnu::noinline]] void put_long_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
   out.put(sequences.opening);
   out.put_repeated(' ', columns);
   out.put(sequences.closing);
+}
+
+// A piece whose text is known to hold nothing that is not written as it stands.
+[[gnu::noinline]] void put_clean_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  out.put(sequences.opening);
+  out.put(text);
+  out.put(sequences.closing);
+}
+
+void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  if (!out.put_short_piece(sequences.opening, text, sequences.closing))
+    put_long_text_piece(out, sequences, text);
+}
+
+void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
+  if (!out.put_short_fill(sequences.opening, columns, sequences.closing))
+    put_long_fill(out, sequences, columns);
 }
 
 void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view glyph, std::size_t count) {
@@ -66,10 +85,21 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
 bool LineWriter::take(const LaidOutLine& line) {
   if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
     // The most common line: its fills are found once, to count and to write.
-    const LineStyle& style = line_style(style_set_, text_line->kind);
+    const std::size_t style_index = line_style_index(text_line->kind);
+    const LineStyle& style = line_style_at(style_set_, style_index);
     const Fills fills = span_line_fills(style, *text_line, render_width_);
     if (!admit(added_columns(fills, text_line->kind))) return false;
-    span_line(*text_line, style, fills);
+    span_line(*text_line, style_index, style, fills);
+    out_.put('\n');
+    return true;
+  }
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+    // Its widths are found once, to count and to place it.
+    const TableRowColumns columns = table_row_columns(*row);
+    const std::size_t outer_fill =
+        outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
+    if (!admit(outer_fill + columns.added)) return false;
+    table_row(*row, outer_fill);
     out_.put('\n');
     return true;
   }
@@ -77,9 +107,7 @@ bool LineWriter::take(const LaidOutLine& line) {
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutTableRow>) {
-          table_row(value);
-        } else if constexpr (std::is_same_v<T, LaidOutTableRule>) {
+        if constexpr (std::is_same_v<T, LaidOutTableRule>) {
           table_rule(value);
         } else if constexpr (std::is_same_v<T, LaidOutLine::HorizontalRule>) {
           put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
@@ -90,26 +118,66 @@ bool LineWriter::take(const LaidOutLine& line) {
   return true;
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width) {
-  const LineStyle& style = line_style(style_set_, span_line.kind);
-  this->span_line(span_line, style, span_line_fills(style, span_line, render_width));
+void LineWriter::table_cell(const LaidOutSpanLine& cell) {
+  const std::size_t style_index = line_style_index(cell.kind);
+  span_line(cell, style_index, line_style_at(style_set_, style_index), justification_fills(cell));
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills) {
+void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
+                           const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
   // would move it.
   if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
       (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
     return;
   }
+  const LineSequences& sequences = styles_.of(style_index);
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
-  if (fills.inner_left != 0) put_fill(out_, styles_.line(style), fills.inner_left);
-  prefix(span_line.kind);
-  const std::size_t style_index = styles_.line_index(style);
-  for (const Span& span : span_line.spans) {
-    put_text_piece(out_, styles_.span(style_index, style, span), span.text);
+  if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
+  if (prefix_width(span_line.kind) != 0) prefix(span_line.kind);
+  spans(span_line, sequences);
+  if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
+}
+
+void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
+  const std::vector<Span>& spans = span_line.spans;
+  if (span_line.may_hold_controls && out_.controls() == TextControls::Possible) {
+    this->spans<true>(spans.data(), spans.data() + spans.size(), sequences);
+  } else {
+    this->spans<false>(spans.data(), spans.data() + spans.size(), sequences);
   }
-  if (fills.inner_right != 0) put_fill(out_, styles_.line(style), fills.inner_right);
+}
+
+template <bool LookAtTexts>
+void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
+  // Pieces are written straight into room checked once for many of them. A piece
+  // that is not short, or whose text must be looked at and holds something that is
+  // not written as it stands, goes the long way, and the rest of the line starts
+  // over after it.
+  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
+  while (next != end) {
+    const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
+    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(checked_end - next));
+    for (; next != checked_end; ++next) {
+      const Sequences& piece = styles_.span(sequences, *next);
+      const std::string_view text = next->text;
+      if (text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
+          (LookAtTexts && !out_.written_as_it_stands(text))) [[unlikely]] {
+        break;
+      }
+      to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
+    }
+    out_.commit(to);
+    if (next != checked_end) {
+      const Sequences& piece = styles_.span(sequences, *next);
+      if (LookAtTexts) {
+        put_text_piece(out_, piece, next->text);
+      } else {
+        put_clean_piece(out_, piece, next->text);
+      }
+      ++next;
+    }
+  }
 }
 
 void LineWriter::prefix(LineKind kind) {
@@ -131,13 +199,13 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
   if (fill != 0) put_fill(out_, styles_.blank(), fill);
 }
 
-void LineWriter::table_row(const LaidOutTableRow& row) {
-  table_outer_fill(table_row_width(row));
+void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
+  if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   for (const LaidOutSpanLine& cell : row.cells) {
-    put_text_piece(out_, styles_.border(), VERTICAL);
-    span_line(cell, std::nullopt);
+    out_.put(styles_.vertical_border());
+    table_cell(cell);
   }
-  put_text_piece(out_, styles_.border(), VERTICAL);
+  out_.put(styles_.vertical_border());
 }
 
 void LineWriter::table_rule(const LaidOutTableRule& rule) {

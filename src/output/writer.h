@@ -50,12 +50,17 @@ class LineWriter final : public LaidOutLineSink {
     added_ += columns;
     return added_ <= max_added_ && !sink_.stopped;
   }
-  // A Normal line passes the render width, a table cell none (see span_line_fills).
-  void span_line(const LaidOutSpanLine& span_line, std::optional<std::size_t> render_width);
-  void span_line(const LaidOutSpanLine& span_line, const LineStyle& style, const Fills& fills);
+  // A span line in the line style at `style_index`, which is `style`, with its fills.
+  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
+                 const Fills& fills);
+  // A table cell is filled by its justification alone (see span_line_fills).
+  void table_cell(const LaidOutSpanLine& cell);
+  void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
+  template <bool LookAtTexts>
+  void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
   void table_outer_fill(std::size_t used_width);
-  void table_row(const LaidOutTableRow& row);
+  void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
   void table_rule(const LaidOutTableRule& rule);
 
   const StyleSet& style_set_;

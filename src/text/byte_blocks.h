@@ -67,6 +67,27 @@ inline unsigned block_below(const char* from) {
 #endif
 }
 
+// Bit i set where byte i of the sixteen at `from` is not ASCII in [Low, 0x7E]: below
+// `Low`, DEL, or 0x80 and above.
+template <unsigned char Low>
+inline unsigned block_outside_ascii(const char* from) {
+  static_assert(Low > 0 && Low < 0x7F);
+#if defined(__SSE2__)
+  // Compared as signed bytes, everything from 0x80 up lies below `Low`.
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(Low))),
+                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+  return static_cast<unsigned>(_mm_movemask_epi8(outside));
+#else
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte < Low || byte >= 0x7F) mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
 // Whether any of the 64 bytes at `from` is 0x80 or above: four blocks folded into
 // one test, for the long runs of ASCII a README is made of.
 inline bool any_non_ascii_in_four_blocks(const char* from) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "velmark/version.h"
+
 namespace velmark {
 namespace {
 
@@ -101,7 +103,7 @@ TEST_F(BinaryCommandLine, HelpIsColouredWhenForced) {
 TEST_F(BinaryCommandLine, VersionIgnoresLaterWords) {
   const ProcessRun r = run(BINARY, {"-V", "extra", "words"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "velmark 0.1.0\n");
+  EXPECT_EQ(r.out, "velmark " VELMARK_VERSION_STRING "\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -122,7 +124,7 @@ TEST_F(BinaryCommandLine, UsageLinesNameTheInvokedLink) {
   const ProcessRun error = run(link.string(), {"a", "b"});
   EXPECT_EQ(error.status, 2);
   EXPECT_NE(error.err.find("Usage: mdconv [OPTIONS] <INPUT_DIR>\n"), std::string::npos) << error.err;
-  EXPECT_EQ(run(link.string(), {"--version"}).out, "velmark 0.1.0\n");
+  EXPECT_EQ(run(link.string(), {"--version"}).out, "velmark " VELMARK_VERSION_STRING "\n");
 }
 
 TEST_F(BinaryCommandLine, HelpOrVersionIntoAPipeWithoutReaderFails) {

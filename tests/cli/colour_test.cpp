@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/parse.h"
+#include "velmark/version.h"
 
 namespace velmark {
 namespace {
@@ -83,7 +84,7 @@ TEST(ColouredCommandLine, HelpText) {
 }
 
 TEST(ColouredCommandLine, VersionIsNeverStyled) {
-  EXPECT_EQ(run({"-V"}, FORCED, {true, true}).text, "velmark 0.1.0\n");
+  EXPECT_EQ(run({"-V"}, FORCED, {true, true}).text, "velmark " VELMARK_VERSION_STRING "\n");
 }
 
 TEST(ColouredCommandLine, EachMessageIsDecidedForItsOwnStream) {

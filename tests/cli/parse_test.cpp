@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "velmark/version.h"
+
 namespace velmark {
 namespace {
 
@@ -22,7 +24,7 @@ const std::string HELP =
     "  -h, --help                     Print help\n"
     "  -V, --version                  Print version\n";
 
-const std::string VERSION_LINE = "velmark 0.1.0\n";
+const std::string VERSION_LINE = "velmark " VELMARK_VERSION_STRING "\n";
 const std::string MORE = "\n\nFor more information, try '--help'.\n";
 const std::string GENERIC_USAGE = "\n\nUsage: velmark [OPTIONS] <INPUT_DIR>";
 

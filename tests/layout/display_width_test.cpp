@@ -162,5 +162,32 @@ TEST(DisplayWidth, NulBytesInsideTextCountNothing) {
   EXPECT_EQ(display_width("a\0b\0"sv), 2u);
 }
 
+// measure_text gives display_width's width and says whether a byte that may begin
+// a control stands anywhere in the text, in the word-wide runs and the byte steps.
+TEST(MeasureText, WidthAndWhetherAControlByteStandsAnywhere) {
+  const std::string_view marks[] = {"\t", "\x1b", "\x01", "\x7f", "\xc2\x9b", "\xc2\xa0"};
+  const std::string_view clean_marks[] = {"a", " ", "\xc3\xa9", "\xe2\x80\xa6", "\xe4\xb8\x80"};
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string letters(length, 'x');
+    const MeasuredText plain = measure_text(letters);
+    EXPECT_EQ(plain.width, length);
+    EXPECT_FALSE(plain.may_hold_controls);
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string_view mark : marks) {
+        const std::string text = letters.substr(0, at) + std::string(mark) + letters.substr(at);
+        const MeasuredText measured = measure_text(text);
+        EXPECT_EQ(measured.width, display_width(text)) << ::testing::PrintToString(text);
+        EXPECT_TRUE(measured.may_hold_controls) << ::testing::PrintToString(text);
+      }
+      for (const std::string_view mark : clean_marks) {
+        const std::string text = letters.substr(0, at) + std::string(mark) + letters.substr(at);
+        const MeasuredText measured = measure_text(text);
+        EXPECT_EQ(measured.width, display_width(text)) << ::testing::PrintToString(text);
+        EXPECT_FALSE(measured.may_hold_controls) << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmark

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "layout/display_width.h"
 #include "layout/laid_out_lines.h"
 #include "markdown/simplify.h"
 #include "markdown/source_lines.h"
@@ -254,6 +255,60 @@ TEST(LayOutLines, ShortRowsAfterWrappedOnesGetEmptyCells) {
             " |0/0 3 j6/2 [hij]0000 |0/0 0 j3/2\n"
             " |0/0 1 j6/2 [a]0000 |0/0 1 j3/2 [b]0000\n"
             " |0/0 1 j6/2 [y]0000 |0/0 0 j3/2\n");
+}
+
+// The span lines and cells of a laid-out text, wrapped pieces and continuation
+// cells among them.
+std::vector<LaidOutSpanLine> span_lines_and_cells(const std::vector<LaidOutLine>& lines) {
+  std::vector<LaidOutSpanLine> result;
+  for (const LaidOutLine& line : lines) {
+    if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) result.push_back(*span_line);
+    if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
+      result.insert(result.end(), row->cells.begin(), row->cells.end());
+    }
+  }
+  return result;
+}
+
+bool holds_control_byte(const LaidOutSpanLine& line) {
+  for (const Span& span : line.spans) {
+    for (const char c : span.text) {
+      if (may_begin_terminal_control(static_cast<unsigned char>(c))) return true;
+    }
+  }
+  return false;
+}
+
+// The writer copies the texts of a line marked clean without a look: every line
+// or cell holding a byte that may begin a control or a tab must say so, however
+// it is wrapped or cut into continuation cells; and in a text without one, every
+// line says it holds none.
+TEST(LayOutLines, LinesSayWhetherTheirTextsMayHoldControls) {
+  const std::string with_controls =
+      "a tab\tin a line that wraps over pieces\n"
+      "an escape \x1b[2J, a C1 \xc2\x9b control and a no-break\xc2\xa0space\n"
+      "- a list item with a \x7f DEL\n"
+      "| head | cell |\n|---|---|\n| short | a wrapped\tcell with a tab |\n";
+  std::size_t marked = 0;
+  for (const LaidOutSpanLine& line : span_lines_and_cells(lay_out(with_controls, 12))) {
+    if (holds_control_byte(line)) {
+      EXPECT_TRUE(line.may_hold_controls) << text_of(line);
+      ++marked;
+    }
+  }
+  EXPECT_GE(marked, 4U);
+
+  const std::string clean =
+      "# A header\nclean words that wrap over several pieces, caf\xc3\xa9 \xe2\x80\xa6\n"
+      "- a list item\n> a quote\n"
+      "| head | cell |\n|---|---|\n| short | a cell that wraps over rows |\n";
+  std::size_t lines = 0;
+  for (const LaidOutSpanLine& line : span_lines_and_cells(lay_out(clean, 12))) {
+    if (line.spans.empty()) continue;
+    EXPECT_FALSE(line.may_hold_controls) << text_of(line);
+    ++lines;
+  }
+  EXPECT_GE(lines, 10U);
 }
 
 }  // namespace

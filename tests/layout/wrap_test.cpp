@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                                span_line(PARAGRAPH, {plain("abc"), plain(" "), plain("defgh")}),
                                6,
                                {{PARAGRAPH, "abc", 3}, {PARAGRAPH, "defgh", 5}}},
+                      // The description's width is the line's less the name and the middle.
+                      WrapCase{"TabMiddleSpanIsDropped",
+                               span_line(PARAGRAPH, {plain("ab"), plain("\t"), plain("c \u4E00")}),
+                               6,
+                               {{PARAGRAPH, "ab", 2}, {PARAGRAPH, "c \u4E00", 4}}},
                       WrapCase{"EmptyMiddleSpanCountsAsBlank",
                                span_line(PARAGRAPH, {plain("abc"), plain(""), plain("defgh")}),
                                6,
@@ -256,6 +261,84 @@ TEST(SplitTokens, SmallMaximaAndWideCharacters) {
   EXPECT_THAT(split_tokens(broken, 2),
               ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false}, WrapToken{1, 2, 3, 0, false}));
 }
+
+// Spans of sixteen bytes and more, where words and blanks are found a block at a
+// time: words that end inside the block, at its edge and past it, cut by the
+// maximum, and followed by what is not a single blank.
+struct LongSpanCase {
+  const char* name;
+  Span span;
+  std::size_t max_width;
+  std::vector<WrapToken> tokens;
+};
+
+void PrintTo(const LongSpanCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitTokensInLongSpans : public ::testing::TestWithParam<LongSpanCase> {};
+
+TEST_P(SplitTokensInLongSpans, GivesTheseTokens) {
+  const LongSpanCase& c = GetParam();
+  EXPECT_THAT(split_tokens({&c.span, 1}, c.max_width), ::testing::ElementsAreArray(c.tokens));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, SplitTokensInLongSpans,
+    ::testing::Values(
+        LongSpanCase{"WordEndsInsideTheBlock",
+                     plain("fifteen_letters one"),
+                     NO_TOKEN_LIMIT,
+                     {{15, 0, 15, 0, false}, {1, 15, 16, 0, true}, {3, 16, 19, 0, false}}},
+        LongSpanCase{"WordFillsTheBlock",
+                     plain("sixteen_letters_ two"),
+                     NO_TOKEN_LIMIT,
+                     {{16, 0, 16, 0, false}, {1, 16, 17, 0, true}, {3, 17, 20, 0, false}}},
+        LongSpanCase{"WordRunsToTheEndOfTheSpan",
+                     plain("a sixteen_letters_"),
+                     NO_TOKEN_LIMIT,
+                     {{1, 0, 1, 0, false}, {1, 1, 2, 0, true}, {16, 2, 18, 0, false}}},
+        LongSpanCase{
+            "WordCutByTheMaximum",
+            plain("abcdefghijklmnopqrst"),
+            6,
+            {{6, 0, 6, 0, false}, {6, 6, 12, 0, false}, {6, 12, 18, 0, false}, {2, 18, 20, 0, false}}},
+        LongSpanCase{
+            "MaximumOfOne",
+            plain("ab cd ef gh ij kl mn"),
+            1,
+            {{1, 0, 1, 0, false},   {1, 1, 2, 0, false},   {1, 2, 3, 0, true},    {1, 3, 4, 0, false},
+             {1, 4, 5, 0, false},   {1, 5, 6, 0, true},    {1, 6, 7, 0, false},   {1, 7, 8, 0, false},
+             {1, 8, 9, 0, true},    {1, 9, 10, 0, false},  {1, 10, 11, 0, false}, {1, 11, 12, 0, true},
+             {1, 12, 13, 0, false}, {1, 13, 14, 0, false}, {1, 14, 15, 0, true},  {1, 15, 16, 0, false},
+             {1, 16, 17, 0, false}, {1, 17, 18, 0, true},  {1, 18, 19, 0, false}, {1, 19, 20, 0, false}}},
+        // Two blanks are one token, a blank and a tab one of five columns, and letters
+        // past ASCII belong to their word.
+        LongSpanCase{"BlanksThatAreNotASingleSpace",
+                     plain("word  two \tthree \u00E9t\u00E9 end"),
+                     NO_TOKEN_LIMIT,
+                     {{4, 0, 4, 0, false},
+                      {2, 4, 6, 0, true},
+                      {3, 6, 9, 0, false},
+                      {5, 9, 11, 0, true},
+                      {5, 11, 16, 0, false},
+                      {1, 16, 17, 0, true},
+                      {3, 17, 22, 0, false},
+                      {1, 22, 23, 0, true},
+                      {3, 23, 26, 0, false}}},
+        LongSpanCase{"ControlCharacterJoinsItsWord",
+                     plain("word\x01joined and more text"),
+                     NO_TOKEN_LIMIT,
+                     {{10, 0, 11, 0, false},
+                      {1, 11, 12, 0, true},
+                      {3, 12, 15, 0, false},
+                      {1, 15, 16, 0, true},
+                      {4, 16, 20, 0, false},
+                      {1, 20, 21, 0, true},
+                      {4, 21, 25, 0, false}}},
+        LongSpanCase{"InlineCodeIsCutByWidthOnly",
+                     code("code with spaces in it"),
+                     8,
+                     {{8, 0, 8, 0, false}, {8, 8, 16, 0, false}, {6, 16, 22, 0, false}}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace velmark

@@ -7,6 +7,8 @@
 
 #include "layout/display_width.h"
 #include "layout/laid_out.h"
+#include "output/encoded_styles.h"
+#include "output/escape.h"
 #include "support/escape_notation.h"
 
 namespace velmark {
@@ -276,6 +278,41 @@ TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
           << ::testing::PrintToString(text);
     }
   }
+}
+
+// However a line's pieces fall in the writer's buffer, each is the piece
+// write_styled_piece makes of it: lines that cross its flushes, lines of more
+// pieces than one check of room covers, long texts, controls and the ellipsis among
+// short ones, styles that change from piece to piece or stay.
+TEST_F(Writer, LinesOfManyPiecesAcrossBufferFlushes) {
+  const std::string texts[] = {"a",
+                               " ",
+                               "word",
+                               "\u2026",
+                               "longer words of text",
+                               "tab\there",
+                               "esc\x1b[0m",
+                               std::string(40, 'x'),
+                               std::string(70, 'y')};
+  std::vector<LaidOutLine> lines;
+  std::string expected;
+  std::size_t next = 0;
+  for (std::size_t line = 0; line < 120; ++line) {
+    std::vector<Span> spans;
+    // Some lines keep one text and style throughout; the rest cycle through all.
+    const bool uniform = line % 3 == 0;
+    for (std::size_t piece = 0; piece < (line * 37) % 700 + 1; ++piece, ++next) {
+      const std::size_t pick = uniform ? line : next;
+      Span span = span_with_flags(pick % FLAG_COMBINATIONS);
+      span.text = texts[pick % std::size(texts)];
+      spans.push_back(span);
+      write_styled_piece(expected, StyledPiece{span.text, span_style(style_set, style_set.paragraph, span)});
+    }
+    expected += '\n';
+    lines.push_back({line_of(LineKind::paragraph(), std::move(spans))});
+  }
+  ASSERT_GT(expected.size(), 4 * OutputBuffer::BUFFER_SIZE);
+  EXPECT_EQ(text_of(lines, 0), expected);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "support/terminal.h"
 #include "support/velmark_run.h"
+#include "velmark/version.h"
 
 namespace velmark::testing {
 
@@ -224,7 +225,7 @@ inline std::optional<std::string> user_run_impossible(const FaultTree& tree, uid
   if (::geteuid() != 0) return "running as a user of its own needs root, for setpriv";
   if (::access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
   const VelmarkRun probe = run_as_user(tree, uid, {VELMARK_BINARY, "--version"}, test_terminal::detached());
-  if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
+  if (probe.status != 0 || probe.out != "velmark " VELMARK_VERSION_STRING "\n") {
     return "the binary does not start as uid " + std::to_string(uid) + " (status " +
            std::to_string(probe.status) + "): " + probe.err;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "reliability/fault_helpers.h"
+#include "velmark/version.h"
 
 namespace velmark::testing {
 namespace {
@@ -287,7 +288,7 @@ std::optional<std::string> unprivileged_run_impossible(const FaultTree& tree) {
   }
   // The binary may live below a directory the user cannot enter.
   const VelmarkRun probe = run_unprivileged(tree, {"--version"});
-  if (probe.status != 0 || probe.out != "velmark 0.1.0\n") {
+  if (probe.status != 0 || probe.out != "velmark " VELMARK_VERSION_STRING "\n") {
     return "the binary does not start as user nobody (status " + std::to_string(probe.status) +
            "): " + probe.err;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "reliability/fault_helpers.h"
+#include "velmark/version.h"
 
 namespace velmark::testing {
 namespace {
@@ -127,7 +128,7 @@ TEST(StandardStreams, NonBlockingStandardOutputGetsTheWholeHelp) {
   EXPECT_TRUE(help.stream.ends_with("  -V, --version                  Print version\n")) << help.stream;
   const StreamRun version = run_into_nonblocking_pipe(tree, {"-V"}, STDOUT_FILENO);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.stream, "velmark 0.1.0\n");
+  EXPECT_EQ(version.stream, "velmark " VELMARK_VERSION_STRING "\n");
 }
 
 TEST(StandardStreams, HelpOrVersionIntoAFullDeviceFails) {
