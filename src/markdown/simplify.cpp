@@ -1,6 +1,7 @@
 #include "markdown/simplify.h"
 
-#include <cstdint>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -10,62 +11,141 @@ namespace velmark {
 
 namespace {
 
-// The position of the first "[" or "]" at or after `pos`, or text.size(). Nearly
-// all of a README holds neither.
-std::size_t find_bracket(std::string_view text, std::size_t pos) {
-  return bytes::find_first_of<'[', ']'>(text, pos);
-}
+constexpr std::size_t BLOCK = bytes::BLOCK_SIZE;
+constexpr std::size_t NOT_FOUND = std::string_view::npos;
 
-// Whether `line` holds a "<", "[" or "]": a line without them is left as it is.
-bool needs_simplifying(std::string_view line) {
-  return bytes::find_first_of<'<', '[', ']'>(line, 0) != line.size();
-}
+// The room a rewrite of `size` bytes needs: a "]" grows to three bytes, and a run
+// copied a block at a time writes as many as 15 bytes past its end.
+constexpr std::size_t rewritten_room(std::size_t size) { return 3 * size + BLOCK; }
 
-// Writes `text` with its brackets rewritten at `to`, which has room for
-// simplified_room(text.size()) bytes, and gives the end of what it wrote. Each
-// replacement is put as one four-byte store, the bytes past it overwritten next.
-char* write_rewritten_brackets(char* to, std::string_view text) {
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bracket = find_bracket(text, start);
-    std::memcpy(to, text.data() + start, bracket - start);
-    to += bracket - start;
-    if (bracket == text.size()) return to;
-    std::memcpy(to, "**  ", 4);
-    to += text[bracket] == '[' ? 2 : 3;  // "**" or "** "
-    start = bracket + 1;
+// Where a rewrite ended: the end of what it wrote, and the offset in its segment of
+// the "<" it stopped at, or the segment's size.
+struct Rewritten {
+  char* to;
+  std::size_t stop;
+};
+
+// Writes `segment` at `to` with every "[" as "**" and every "]" as "** ", and gives
+// the end of what it wrote; `to` has room for rewritten_room(segment.size()) bytes.
+// Its first `clean` bytes are known to hold no bracket. With StopAtOpen it stops
+// at the first "<", written up to it.
+//
+// The runs between brackets are copied a block at a time and each replacement is
+// stored four bytes wide, the bytes past it overwritten next. The text is readable
+// up to `readable_end`: bytes past the segment, to the end of its text, are read but
+// never used; within the last two blocks of the text bytes go one at a time.
+template <bool StopAtOpen>
+Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean, const char* readable_end) {
+  const char* const begin = segment.data();
+  const char* const end = begin + segment.size();
+  const char* from = begin;  // the first byte not yet written
+  const char* block = begin + clean;
+  // A run copied from behind the block ends at a bracket in it, so reads reach at
+  // most 15 bytes past the block.
+  for (; block < end && readable_end - block >= static_cast<std::ptrdiff_t>(2 * BLOCK); block += BLOCK) {
+    unsigned hits =
+        StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
+    if (end - block < static_cast<std::ptrdiff_t>(BLOCK)) hits &= (1u << (end - block)) - 1;
+    for (; hits != 0; hits &= hits - 1) {
+      const char* at = block + std::countr_zero(hits);
+      const auto run = static_cast<std::size_t>(at - from);
+      bytes::copy_blocks(to, from, run);
+      to += run;
+      if (StopAtOpen && *at == '<') return {to, static_cast<std::size_t>(at - begin)};
+      std::memcpy(to, "**  ", 4);
+      to += *at == '[' ? 2 : 3;  // "**" or "** "
+      from = at + 1;
+    }
   }
+  if (block >= end) {
+    // The last run; read a block at a time while that stays in the text.
+    const auto run = static_cast<std::size_t>(end - from);
+    if (readable_end - end >= static_cast<std::ptrdiff_t>(BLOCK)) {
+      bytes::copy_blocks(to, from, run);
+    } else {
+      std::memcpy(to, from, run);
+    }
+    return {to + run, segment.size()};
+  }
+  for (; from < end; ++from) {
+    if (*from == '[') {
+      std::memcpy(to, "**", 2);
+      to += 2;
+    } else if (*from == ']') {
+      std::memcpy(to, "** ", 3);
+      to += 3;
+    } else if (StopAtOpen && *from == '<') {
+      return {to, static_cast<std::size_t>(from - begin)};
+    } else {
+      *to++ = *from;
+    }
+  }
+  return {to, segment.size()};
 }
 
-// The room write_simplified_line needs for a line of `line_size` bytes: a "]"
-// grows to three bytes, and the last replacement is stored four bytes wide.
-std::size_t simplified_room(std::size_t line_size) { return 3 * line_size + 1; }
-
-// Writes `line` at `to` with its tag removed, then its brackets rewritten, and gives
-// the end of what it wrote. `to` has room for simplified_room(line.size()) bytes.
-char* write_simplified_line(char* to, std::string_view line) {
-  const std::size_t open = line.find('<');
-  const std::size_t close = open == std::string_view::npos ? open : line.rfind('>');
-  if (close == std::string_view::npos || close < open) return write_rewritten_brackets(to, line);
-  to = write_rewritten_brackets(to, line.substr(0, open));
-  return write_rewritten_brackets(to, line.substr(close + 1));
+// The position in `line` of the last ">" after `open`, or NOT_FOUND.
+std::size_t tag_close(std::string_view line, std::size_t open) {
+  const std::size_t close = bytes::find_last_of<'>'>(line.substr(open + 1));
+  return close == NOT_FOUND ? NOT_FOUND : open + 1 + close;
 }
 
 }  // namespace
 
-std::string_view LineSimplifier::simplify(std::string_view line) {
-  if (!in_fence_ && needs_simplifying(line)) {
-    const std::size_t room = simplified_room(line.size());
-    if (room > room_) {
-      buffer_ = std::make_unique_for_overwrite<char[]>(room);
-      room_ = room;
-    }
-    line = std::string_view(
-        buffer_.get(), static_cast<std::size_t>(write_simplified_line(buffer_.get(), line) - buffer_.get()));
+char* LineSimplifier::buffer_for(std::size_t line_size) {
+  const std::size_t room = rewritten_room(line_size);
+  if (room > room_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(room);
+    room_ = room;
   }
+  return buffer_.get();
+}
+
+std::string_view LineSimplifier::rewritten(std::string_view line, const char* readable_end) {
+  // Most lines hold neither "<" nor brackets; most of the others a bracket early.
+  const std::size_t first = bytes::find_first_of<'<', '[', ']'>(line, 0);
+  if (first == line.size()) return line;
+  const auto text_of = [this](char* end) {
+    return std::string_view(buffer_.get(), static_cast<std::size_t>(end - buffer_.get()));
+  };
+
+  if (line[first] != '<') {
+    // Brackets first, until a "<" that may begin a tag.
+    const Rewritten head = rewrite_brackets<true>(buffer_for(line.size()), line, first, readable_end);
+    if (head.stop == line.size()) return text_of(head.to);
+    const std::size_t close = tag_close(line, head.stop);
+    const std::size_t rest = close == NOT_FOUND ? head.stop : close + 1;
+    return text_of(rewrite_brackets<false>(head.to, line.substr(rest), 0, readable_end).to);
+  }
+
+  // A "<" before any bracket: the line loses it and all up to its last ">", when
+  // there is one after it.
+  const std::size_t close = tag_close(line, first);
+  if (close == NOT_FOUND) {
+    const std::size_t bracket = bytes::find_first_of<'[', ']'>(line, first + 1);
+    if (bracket == line.size()) return line;
+    return text_of(rewrite_brackets<false>(buffer_for(line.size()), line, bracket, readable_end).to);
+  }
+  const std::string_view head = line.substr(0, first);  // holds no bracket
+  const std::string_view tail = line.substr(close + 1);
+  const std::size_t bracket = bytes::find_first_of<'[', ']'>(tail, 0);
+  if (bracket == tail.size()) {
+    // Nothing to copy when the tag stands at an end of the line.
+    if (tail.empty()) return head;
+    if (head.empty()) return tail;
+  }
+  char* to = buffer_for(head.size() + tail.size());
+  std::memcpy(to, head.data(), head.size());
+  return text_of(rewrite_brackets<false>(to + head.size(), tail, bracket, readable_end).to);
+}
+
+LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start) {
+  const std::size_t end = bytes::find_line_feed(text, start);
+  const bool ended_by_line_feed = end < text.size();
+  Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
+  if (!in_fence_) out.text = rewritten(out.text, text.data() + text.size());
   // A line that comes out beginning with three backticks opens or closes a block.
-  if (line.starts_with("```")) in_fence_ = !in_fence_;
-  return line;
+  if (out.text.starts_with("```")) in_fence_ = !in_fence_;
+  return out;
 }
 
 std::string simplified_text(std::string_view text) {
@@ -73,24 +153,25 @@ std::string simplified_text(std::string_view text) {
   out.reserve(text.size() + text.size() / 16);
   LineSimplifier simplifier;
   for (std::size_t start = 0; start < text.size();) {
-    const CutLine cut = cut_line(text, start);
-    out.append(simplifier.simplify(cut.line));
-    if (cut.ended_by_line_feed) out += '\n';
-    start = cut.next;
+    const LineSimplifier::Line line = simplifier.next(text, start);
+    out.append(line.text);
+    if (line.ended_by_line_feed) out += '\n';
+    start = line.next;
   }
   return out;
 }
 
 bool SimplifiedLines::next(std::string_view& line) {
-  CutLine cut;
-  if (!cut_next(cut)) return false;
-  line = simplifier_.simplify(cut.line);
+  if (offset() >= text().size()) return false;
+  const LineSimplifier::Line simplified = simplifier_.next(text(), offset());
+  move_to(simplified.next);
+  line = simplified.text;
   // A last line without a line feed that simplifies to nothing leaves the
   // simplified text ending in the line feed before it: there is no line.
-  if (line.empty() && !cut.ended_by_line_feed) return false;
+  if (line.empty() && !simplified.ended_by_line_feed) return false;
   // The carriage return of a CRLF line end is taken off after simplifying, as the
   // parser does on the simplified text.
-  if (cut.ended_by_line_feed && line.ends_with('\r')) line.remove_suffix(1);
+  if (simplified.ended_by_line_feed && line.ends_with('\r')) line.remove_suffix(1);
   return true;
 }
 

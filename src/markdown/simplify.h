@@ -22,20 +22,32 @@
 
 namespace velmark {
 
-// Simplifies a text line by line, each line (no line feed in it) as it is read:
-// both rewrites outside fenced code, the line as written inside, following the
-// fences from line to line. A line that needs no change comes back as it was given;
-// one that does is made in a buffer kept from line to line.
+// Simplifies a text line by line, each line as it is cut off the text: both
+// rewrites outside fenced code, the line as written inside, following the fences
+// from line to line. A line that needs no change, or only loses a tag at one of its
+// ends, comes back as a view into the text; one that is rewritten is made in a
+// buffer kept from line to line.
 class LineSimplifier {
  public:
-  // The line as it comes out, valid until the next call.
-  [[nodiscard]] std::string_view simplify(std::string_view line);
+  struct Line {
+    std::string_view text;  // valid until the next call, or as long as the text
+    std::size_t next = 0;   // where the line after it starts
+    bool ended_by_line_feed = false;
+  };
+
+  // The line of `text` that starts at `start` (< text.size()), simplified.
+  [[nodiscard]] Line next(std::string_view text, std::size_t start);
 
   // Whether the next line is inside a fenced block, and so kept as written.
   [[nodiscard]] bool in_fence() const { return in_fence_; }
   void set_in_fence(bool in_fence) { in_fence_ = in_fence; }
 
  private:
+  // `line` with both rewrites made; the text is readable up to `readable_end`.
+  std::string_view rewritten(std::string_view line, const char* readable_end);
+  // The buffer for a rewritten line of `line_size` bytes.
+  char* buffer_for(std::size_t line_size);
+
   std::unique_ptr<char[]> buffer_;
   std::size_t room_ = 0;
   bool in_fence_ = false;

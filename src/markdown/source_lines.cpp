@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/byte_blocks.h"
+
 namespace velmark {
 
 CutLine cut_line(std::string_view text, std::size_t start) {
@@ -47,8 +49,12 @@ bool LinesOfText::in_text(std::string_view line) const {
 }
 
 std::size_t LinesOfText::skip_empty_lines() {
+  // A run of line feeds is passed a block at a time: a document of empty lines
+  // would otherwise cost a loop turn for each.
   const std::size_t first = position_;
-  while (position_ < text_.size() && text_[position_] == '\n') ++position_;
+  position_ = bytes::find_in_blocks(
+      text_, position_, [](const char* from) { return ~bytes::block_matches<'\n'>(from) & 0xFFFFu; },
+      [](unsigned char byte) { return byte != '\n'; });
   return position_ - first;
 }
 

@@ -97,6 +97,11 @@ class LinesOfText : public SourceLines {
  protected:
   // Cuts the next line off the text and moves past it; false at the end.
   [[nodiscard]] bool cut_next(CutLine& cut);
+  // For a source that cuts its lines itself: the text, where the next line starts,
+  // and a move to the start of a later one.
+  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::size_t offset() const { return position_; }
+  void move_to(std::size_t offset) { position_ = offset; }
 
  private:
   std::string_view text_;

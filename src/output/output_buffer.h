@@ -19,7 +19,8 @@ namespace velmark {
 // Whether the text being written may hold bytes the writer does not copy as they
 // are: terminal controls, which it drops, and tabs, which it writes as spaces.
 // Asked once for a whole document (lines_hold_terminal_controls), it spares a look
-// at every piece of a document that has none, as nearly every README.
+// at every piece of a document that has none, as nearly every README; in one that
+// may, a line measured clean (LaidOutSpanLine::may_hold_controls) is spared too.
 enum class TextControls : bool { None, Possible };
 
 // The escape sequences of the styles a text is written in, encoded once per text

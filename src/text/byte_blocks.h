@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -87,20 +88,97 @@ inline unsigned block_outside_ascii(const char* from) {
 #endif
 }
 
+// Whether any of the 64 bytes at `from` is 0x80 or above: four blocks folded into
+// one test, for the long runs of ASCII a README is made of.
+inline bool any_non_ascii_in_four_blocks(const char* from) {
+#if defined(__SSE2__)
+  const auto load = [from](std::size_t block) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * BLOCK_SIZE));
+  };
+  const __m128i folded = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+  return _mm_movemask_epi8(folded) != 0;
+#else
+  unsigned mask = 0;
+  for (std::size_t block = 0; block < 4; ++block) mask |= block_non_ascii(from + block * BLOCK_SIZE);
+  return mask != 0;
+#endif
+}
+
+// The first position at or after `pos` where the block masks of `text` have a bit
+// set, or text.size(); `is_match` answers for one byte where the text is shorter
+// than a block. The bytes after the last whole block are tested in the block that
+// ends the text, which overlaps bytes already passed, so no byte is read outside
+// the text and none is tested one at a time.
+template <typename BlockMask, typename IsMatch>
+inline std::size_t find_in_blocks(std::string_view text, std::size_t pos, BlockMask block_mask,
+                                  IsMatch is_match) {
+  const std::size_t size = text.size();
+  for (; size - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
+    if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
+      return pos + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  if (pos == size) return size;
+  if (size >= BLOCK_SIZE) {
+    const unsigned mask = block_mask(text.data() + size - BLOCK_SIZE) >> (BLOCK_SIZE - (size - pos));
+    return mask == 0 ? size : pos + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  while (pos < size && !is_match(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
 // The position of the first byte of `text` at or after `pos` that is one of `Set`,
 // or text.size().
 template <unsigned char... Set>
 inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
-  for (; text.size() - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
-    if (const unsigned mask = block_matches<Set...>(text.data() + pos); mask != 0) {
-      return pos + static_cast<std::size_t>(std::countr_zero(mask));
+  return find_in_blocks(
+      text, pos, [](const char* from) { return block_matches<Set...>(from); },
+      [](unsigned char byte) { return ((byte == Set) || ...); });
+}
+
+// The position of the first line feed at or after `pos`, or text.size(): lines
+// are taken two blocks a step.
+inline std::size_t find_line_feed(std::string_view text, std::size_t pos) {
+  for (; text.size() - pos >= 2 * BLOCK_SIZE; pos += 2 * BLOCK_SIZE) {
+    const unsigned low = block_matches<'\n'>(text.data() + pos);
+    const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
+    if ((low | high) != 0) return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+  }
+  return find_first_of<'\n'>(text, pos);
+}
+
+// The position of the last byte of `text` that is one of `Set`, or npos. Blocks are
+// tested from the end back; the first bytes, short of a block, one at a time.
+template <unsigned char... Set>
+inline std::size_t find_last_of(std::string_view text) {
+  std::size_t end = text.size();
+  for (; end >= BLOCK_SIZE; end -= BLOCK_SIZE) {
+    if (const unsigned mask = block_matches<Set...>(text.data() + end - BLOCK_SIZE); mask != 0) {
+      return end - BLOCK_SIZE + static_cast<std::size_t>(std::bit_width(mask)) - 1;
     }
   }
-  for (; pos < text.size(); ++pos) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (((byte == Set) || ...)) return pos;
+  while (end > 0) {
+    const auto byte = static_cast<unsigned char>(text[--end]);
+    if (((byte == Set) || ...)) return end;
   }
-  return pos;
+  return std::string_view::npos;
+}
+
+// Copies `n` bytes from `from` to `to` a block at a time: as many as 15 bytes past
+// the `n` are read and written, so both must be readable, and writable, that far.
+inline void copy_blocks(char* to, const char* from, std::size_t n) {
+  for (std::size_t done = 0; done < n; done += BLOCK_SIZE) std::memcpy(to + done, from + done, BLOCK_SIZE);
+}
+
+// The position of the first byte of `text` at or after `pos` that is 0x80 or
+// above, or text.size().
+inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
+  while (text.size() - pos >= 4 * BLOCK_SIZE && !any_non_ascii_in_four_blocks(text.data() + pos)) {
+    pos += 4 * BLOCK_SIZE;
+  }
+  return find_in_blocks(
+      text, pos, [](const char* from) { return block_non_ascii(from); },
+      [](unsigned char byte) { return byte >= 0x80; });
 }
 
 }  // namespace velmark::bytes

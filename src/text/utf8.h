@@ -19,33 +19,77 @@ struct DecodedChar {
   std::size_t length;  // bytes consumed, 1 to 4
 };
 
+namespace utf8_detail {
+
+// What a byte says as the first of a sequence: how many bytes the sequence takes,
+// and the range its second byte must lie in (Unicode 3.9, table 3-7); the later
+// bytes of a sequence are 0x80 to 0xBF. A length of 0 marks a byte that starts no
+// sequence. The narrowed second byte ranges are what rule out overlong forms,
+// surrogates and values past U+10FFFF.
+struct Lead {
+  std::uint8_t length = 0;
+  unsigned char low = 0;
+  unsigned char high = 0;
+};
+
+constexpr Lead lead_of(unsigned char b0) {
+  if (b0 < 0x80) return {1, 0, 0};
+  if (b0 < 0xC2) return {};
+  if (b0 <= 0xDF) return {2, 0x80, 0xBF};
+  if (b0 == 0xE0) return {3, 0xA0, 0xBF};
+  if (b0 == 0xED) return {3, 0x80, 0x9F};
+  if (b0 <= 0xEF) return {3, 0x80, 0xBF};
+  if (b0 == 0xF0) return {4, 0x90, 0xBF};
+  if (b0 <= 0xF3) return {4, 0x80, 0xBF};
+  if (b0 == 0xF4) return {4, 0x80, 0x8F};
+  return {};
+}
+
+// lead_of for every byte, looked up in one load.
+inline constexpr std::array<Lead, 256> LEADS = [] {
+  std::array<Lead, 256> leads{};
+  for (std::size_t b = 0; b < leads.size(); ++b) leads[b] = lead_of(static_cast<unsigned char>(b));
+  return leads;
+}();
+
+constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace utf8_detail
+
+// The length of the well-formed character that starts at text[pos], 1 to 4, or 0
+// when the bytes there are not one; pos must be < text.size().
+constexpr std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const utf8_detail::Lead lead = utf8_detail::LEADS[byte(pos)];
+  if (lead.length <= 1) return lead.length;
+  if (text.size() - pos < lead.length) return 0;
+  const unsigned char b1 = byte(pos + 1);
+  if (b1 < lead.low || b1 > lead.high) return 0;
+  if (lead.length >= 3 && !utf8_detail::is_continuation(byte(pos + 2))) return 0;
+  if (lead.length == 4 && !utf8_detail::is_continuation(byte(pos + 3))) return 0;
+  return lead.length;
+}
+
 // Decodes the character starting at text[pos]; pos must be < text.size().
 // Well-formed means: no overlong forms, no surrogates, nothing past U+10FFFF.
-constexpr DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
-  constexpr DecodedChar invalid{U'\uFFFD', 1};
+// Always inlined: the measuring loops call it once a character.
+[[gnu::always_inline]] constexpr DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char b0 = byte(pos);
   if (b0 < 0x80) return {b0, 1};
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return invalid;
+  const std::size_t length = utf8_sequence_length(text, pos);
+  // The lead byte keeps 7 - length bits of the value, each later byte six.
+  const auto later = [&](std::size_t i) { return char32_t{byte(pos + i) & 0x3Fu}; };
+  switch (length) {
+    case 2:
+      return {(b0 & 0x1Fu) << 6 | later(1), 2};
+    case 3:
+      return {(b0 & 0x0Fu) << 12 | later(1) << 6 | later(2), 3};
+    case 4:
+      return {(b0 & 0x07u) << 18 | later(1) << 12 | later(2) << 6 | later(3), 4};
+    default:
+      return {U'\uFFFD', 1};
   }
-  if (text.size() - pos < length) return invalid;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) return invalid;
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
-  return {value, length};
 }
 
 // Whether the sequence decoded at some position was invalid (as opposed to a real

@@ -51,6 +51,36 @@ TEST(SimplifiedText, TurnsBracketsIntoBoldMarkers) {
   for (const auto& c : cases) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
 }
 
+// Lines are read a block at a time, and their runs copied so: a bracket or a tag at
+// every offset around the block edges, on a line followed by more text and on the
+// last line, whose final bytes are read one at a time.
+TEST(SimplifiedText, RewritesAtEveryOffsetOfLongLines) {
+  const std::string more = "\n" + std::string(40, 'm');
+  for (std::size_t before = 0; before <= 36; ++before) {
+    const std::string a(before, 'a');
+    for (const std::size_t inside : {0, 1, 15, 16, 17, 33}) {
+      const std::string b(inside, 'b');
+      for (const std::string_view after : {"", "c", "ccccccccccccccccc"}) {
+        const std::string bracketed = a + "[" + b + "]" + std::string(after);
+        const std::string rewritten = a + "**" + b + "** " + std::string(after);
+        const std::string tagged = a + "<" + b + ">" + std::string(after);
+        const std::string untagged = a + std::string(after);
+        EXPECT_EQ(simplified_text(bracketed), rewritten);
+        EXPECT_EQ(simplified_text(bracketed + more), rewritten + more);
+        EXPECT_EQ(simplified_text(tagged), untagged);
+        EXPECT_EQ(simplified_text(tagged + more), untagged + more);
+        EXPECT_EQ(simplified_text("[" + tagged + "]" + more), "**" + untagged + "** " + more);
+        EXPECT_EQ(simplified_text(a + "<[" + b + "]>" + std::string(after) + more), untagged + more);
+        // A "<" with no ">" after it, behind a bracket and before one.
+        EXPECT_EQ(simplified_text("]>" + a + "[" + b + "<" + std::string(after) + more),
+                  "** >" + a + "**" + b + "<" + std::string(after) + more);
+        EXPECT_EQ(simplified_text(">" + a + "<" + b + "]" + std::string(after) + more),
+                  ">" + a + "<" + b + "** " + std::string(after) + more);
+      }
+    }
+  }
+}
+
 TEST(SimplifiedText, KeepsFencedCodeAsWritten) {
   const Case cases[] = {
       // Opened and closed: the lines between and the closing fence stay.

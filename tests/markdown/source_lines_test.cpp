@@ -42,8 +42,20 @@ std::vector<std::string> lines_of(std::string_view text, bool skipping) {
 }
 
 TEST(SourceLines, SkippedLinesAreTheLinesNextGives) {
-  for (const std::string_view text : {"", "\n", "\n\na\n\n\r\n\nb", "a\n\n", "\n```\n\n<b>\n\n```\n\n[x]\n\n",
-                                      "|\n|\n\n|\r\n|\n||\n|", "```\n|\n|\n```\n|\n|\n<b>|\n|"}) {
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "\n\na\n\n\r\n\nb",
+                                    "a\n\n",
+                                    "\n```\n\n<b>\n\n```\n\n[x]\n\n",
+                                    "|\n|\n\n|\r\n|\n||\n|",
+                                    "```\n|\n|\n```\n|\n|\n<b>|\n|"};
+  // Runs of empty lines long enough to be passed a block at a time, ending on either
+  // side of a block edge, before a line and at the end of the text.
+  for (const std::size_t run : {15, 16, 17, 40}) {
+    texts.push_back("a\n" + std::string(run, '\n') + "b\n");
+    texts.push_back(std::string(run, '\n'));
+  }
+  for (const std::string& text : texts) {
     EXPECT_EQ(lines_of<TextLines>(text, true), lines_of<TextLines>(text, false)) << text;
     EXPECT_EQ(lines_of<SimplifiedLines>(text, true), lines_of<SimplifiedLines>(text, false)) << text;
   }

@@ -139,17 +139,27 @@ TEST(DecodeUtf8, EveryTruncatedSequenceIsOneInvalidByte) {
 }
 
 TEST(IsWellFormedUtf8, AgreesWithDecodingAtEveryPositionOfALongerText) {
-  // Positions past the first eight bytes are reached by the word-at-a-time path.
-  for (std::size_t at = 0; at <= 20; ++at) {
-    const std::string ascii(20, 'a');
-    for (const char* good : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x7F"}) {
-      EXPECT_TRUE(is_well_formed_utf8(ascii.substr(0, at) + good + ascii.substr(at))) << at;
-    }
-    for (const char* bad : {"\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
-      EXPECT_FALSE(is_well_formed_utf8(ascii.substr(0, at) + bad + ascii.substr(at))) << at;
+  // Positions on both sides of the 16- and 64-byte steps of the ASCII skip, and,
+  // with the tails of several lengths, in the last bytes, which are tested in a
+  // block that overlaps bytes already passed.
+  for (std::size_t at = 0; at <= 140; ++at) {
+    const std::string before(at, 'a');
+    for (const std::size_t tail : {0, 1, 9, 15, 16, 17, 70}) {
+      const std::string after(tail, 'a');
+      for (const char* good : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x7F"}) {
+        EXPECT_TRUE(is_well_formed_utf8(before + good + after)) << at << " " << tail;
+      }
+      for (const char* bad :
+           {"\xFF", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_FALSE(is_well_formed_utf8(before + bad + after)) << at << " " << tail;
+      }
+      // Characters back to back, and a second one broken.
+      EXPECT_TRUE(is_well_formed_utf8(before + "\xE6\x97\xA5\xC3\xA9\xF0\x9F\x98\x80" + after));
+      EXPECT_FALSE(is_well_formed_utf8(before + "\xE6\x97\xA5\xC3" + after)) << at << " " << tail;
     }
     // A sequence cut off by the end of the text.
-    EXPECT_FALSE(is_well_formed_utf8(ascii.substr(0, at) + "\xE2\x82")) << at;
+    EXPECT_FALSE(is_well_formed_utf8(before + "\xE2\x82")) << at;
+    EXPECT_TRUE(is_well_formed_utf8(before)) << at;
   }
   EXPECT_TRUE(is_well_formed_utf8(""));
 }
