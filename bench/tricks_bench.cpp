@@ -22,7 +22,9 @@
 //                             controls per piece
 //   Pieces/RoomPerLine        the same pieces written into room checked once per
 //                             line, texts not looked at (the line is clean); a
-//                             closing is one 16-byte copy
+//                             closing is one 16-byte copy, an opening one of 16
+//                             and, when longer, one of the other 32
+//   Pieces/WholeOpenings      the same with every opening one 48-byte copy
 //   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
 //                             as an opening's
 //   MeasureText/Blocks        the display width of each line of the document,
@@ -296,6 +298,21 @@ void PiecesRoomPerLine(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+void PiecesWholeOpenings(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      std::memcpy(to, piece.opening.padded(), Sequence::PADDED);
+      to += piece.opening.padded_size();
+      to = OutputBuffer::write_padded(OutputBuffer::write_short_text(to, span->text), piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesWholeOpenings)->Name("Pieces/WholeOpenings");
 
 void PiecesWideClosings(benchmark::State& state) {
   using WideClosing = PaddedSequence<Sequence::PADDED>;

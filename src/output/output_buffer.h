@@ -189,7 +189,12 @@ class OutputBuffer {
   // `Padded` bytes of room, as one copy of that size. Gives its end.
   template <std::size_t Padded>
   static char* write_padded(char* to, const PaddedSequence<Padded>& sequence) {
-    std::memcpy(to, sequence.padded(), Padded);
+    // Most sequences are one colour, 16 bytes at most: their copy stops there.
+    constexpr std::size_t FIRST = std::min<std::size_t>(Padded, 16);
+    std::memcpy(to, sequence.padded(), FIRST);
+    if constexpr (Padded > FIRST) {
+      if (sequence.padded_size() > FIRST) std::memcpy(to + FIRST, sequence.padded() + FIRST, Padded - FIRST);
+    }
     return to + sequence.padded_size();
   }
 
