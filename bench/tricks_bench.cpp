@@ -21,7 +21,12 @@
 //                             look at the room, the sequences and the text for
 //                             controls per piece
 //   Pieces/RoomPerLine        the same pieces written into room checked once per
-//                             line, texts not looked at (the line is clean)
+//                             line, texts not looked at (the line is clean); a
+//                             closing is one 16-byte copy, an opening one of 16
+//                             and, when longer, one of the other 32
+//   Pieces/WholeOpenings      the same with every opening one 48-byte copy
+//   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
+//                             as an opening's
 //   MeasureText/Blocks        the display width of each line of the document,
 //                             printable ASCII taken sixteen bytes at a time and the
 //                             run before another byte at once
@@ -309,6 +314,43 @@ void PiecesRoomPerLine(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+void PiecesWholeOpenings(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      std::memcpy(to, piece.opening.padded(), Sequence::PADDED);
+      to += piece.opening.padded_size();
+      to = OutputBuffer::write_padded(OutputBuffer::write_short_text(to, span->text), piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesWholeOpenings)->Name("Pieces/WholeOpenings");
+
+void PiecesWideClosings(benchmark::State& state) {
+  using WideClosing = PaddedSequence<Sequence::PADDED>;
+  constexpr std::size_t WIDE_PIECE_MOST = 2 * Sequence::PADDED + OutputBuffer::SHORT_COPY;
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    static const std::vector<WideClosing> wide_closings = [&] {
+      std::vector<WideClosing> closings;
+      for (const Sequences& piece : sequences.spans) closings.emplace_back(std::string(piece.closing.view()));
+      return closings;
+    }();
+    char* to = out.reserve(WIDE_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      const WideClosing& closing = wide_closings[flag_index(*span)];
+      to = OutputBuffer::write_padded(to, piece.opening);
+      to = OutputBuffer::write_padded(OutputBuffer::write_short_text(to, span->text), closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesWideClosings)->Name("Pieces/WideClosings");
 
 // Sums `width` over the lines of the document.
 template <typename Width>

@@ -18,7 +18,7 @@ Sequences encode(const TextStyle& style) {
   std::string opening, closing;
   write_style_opening(opening, style);
   write_style_closing(closing, style);
-  return {Sequence(std::move(opening)), Sequence(std::move(closing))};
+  return {Sequence(std::move(opening)), ClosingSequence(std::move(closing))};
 }
 
 EncodedStyles::EncodedStyles(const StyleSet& style_set)

@@ -63,13 +63,13 @@ constexpr std::size_t line_style_index(LineKind kind) {
 [[nodiscard]] RepeatedPiece repeat_glyph(const StyledGlyph& styled_glyph, std::size_t n);
 
 struct Sequences {
-  Sequences(Sequence opening_sequence, Sequence closing_sequence)
+  Sequences(Sequence opening_sequence, ClosingSequence closing_sequence)
       : opening(std::move(opening_sequence)),
         closing(std::move(closing_sequence)),
         padded(opening.fits() && closing.fits()) {}
 
   Sequence opening;
-  Sequence closing;
+  ClosingSequence closing;
   // Whether both fit their padded copies, for OutputBuffer::write_short_piece.
   bool padded;
 };

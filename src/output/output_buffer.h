@@ -29,13 +29,16 @@ enum class TextControls : bool { None, Possible };
 //
 // Each sequence is kept in a fixed-size array as well, so that it can be put with
 // one copy of a constant size, which compiles to a few register moves instead of a
-// call, and then counted by its true length. Every sequence of the program's style
-// set fits; a longer one is put from its string.
-class Sequence {
+// call, and then counted by its true length. The array is as long as the longest
+// sequence of its kind in the program's style set: 48 bytes for an opening (colours
+// and attributes) and for a whole piece, 16 for a closing, which is at most two
+// resets. A longer one is put from its string.
+template <std::size_t Padded>
+class PaddedSequence {
  public:
-  static constexpr std::size_t PADDED = 48;
+  static constexpr std::size_t PADDED = Padded;
 
-  explicit Sequence(std::string bytes) : bytes_(std::move(bytes)) {
+  explicit PaddedSequence(std::string bytes) : bytes_(std::move(bytes)) {
     fits_ = bytes_.size() <= PADDED;
     if (fits_) {
       std::memcpy(padded_.data(), bytes_.data(), bytes_.size());
@@ -55,6 +58,9 @@ class Sequence {
   bool fits_ = false;
   std::string bytes_;
 };
+
+using Sequence = PaddedSequence<48>;
+using ClosingSequence = PaddedSequence<16>;
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
 // it is full and by flush(). Many small pieces (a word and its sequences) gather in
@@ -89,8 +95,9 @@ class OutputBuffer {
     size_ += bytes.size();
   }
 
-  void put(const Sequence& sequence) {
-    if (!sequence.fits() || BUFFER_SIZE - size_ < Sequence::PADDED) {
+  template <std::size_t Padded>
+  void put(const PaddedSequence<Padded>& sequence) {
+    if (!sequence.fits() || BUFFER_SIZE - size_ < Padded) {
       put(sequence.view());
       return;
     }
@@ -116,7 +123,7 @@ class OutputBuffer {
   // A short document text between two sequences that fit their padded copies, the
   // most common piece of all: one look at the room left, three fixed-size copies.
   // Gives false, having put nothing, for any other piece.
-  bool put_short_piece(const Sequence& opening, std::string_view text, const Sequence& closing) {
+  bool put_short_piece(const Sequence& opening, std::string_view text, const ClosingSequence& closing) {
     if (text.size() > SHORT_COPY || !written_as_it_stands(text)) {
       return false;
     }
@@ -125,7 +132,7 @@ class OutputBuffer {
 
   // A fill of up to SHORT_COPY blanks between two sequences, the same way; the
   // blanks are one fixed-size copy of SHORT_COPY of them, of which `columns` stay.
-  bool put_short_fill(const Sequence& opening, std::size_t columns, const Sequence& closing) {
+  bool put_short_fill(const Sequence& opening, std::size_t columns, const ClosingSequence& closing) {
     static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
     if (columns > SHORT_COPY || !opening.fits() || !closing.fits()) return false;
     char* to = write_padded(reserve(SHORT_PIECE_MOST), opening);
@@ -137,7 +144,7 @@ class OutputBuffer {
   // Puts a text of at most SHORT_COPY bytes, already fit to be written as it is,
   // between two sequences; false, having put nothing, when a sequence is too long
   // for its padded copy or the buffer lacks room for the widest such piece.
-  bool put_short(const Sequence& opening, std::string_view text, const Sequence& closing) {
+  bool put_short(const Sequence& opening, std::string_view text, const ClosingSequence& closing) {
     if (!opening.fits() || !closing.fits() || BUFFER_SIZE - size_ < SHORT_PIECE_MOST) return false;
     commit(write_short_piece(buffer_.get() + size_, opening, text, closing));
     return true;
@@ -145,7 +152,7 @@ class OutputBuffer {
 
   // The most bytes write_short_piece writes, over-copies included.
   static constexpr std::size_t SHORT_COPY = 32;
-  static constexpr std::size_t SHORT_PIECE_MOST = 2 * Sequence::PADDED + SHORT_COPY;
+  static constexpr std::size_t SHORT_PIECE_MOST = Sequence::PADDED + SHORT_COPY + ClosingSequence::PADDED;
 
   // Room for `bytes` more bytes at the end of the buffer, flushed first when it has
   // less: where to write them, through write_short_piece and the like, before
@@ -166,7 +173,7 @@ class OutputBuffer {
   // SHORT_PIECE_MOST bytes of room: two padded copies and the text's short copy.
   // Gives the end of the piece.
   static char* write_short_piece(char* to, const Sequence& opening, std::string_view text,
-                                 const Sequence& closing) {
+                                 const ClosingSequence& closing) {
     to = write_padded(to, opening);
     return write_padded(write_short_text(to, text), closing);
   }
@@ -179,9 +186,15 @@ class OutputBuffer {
   }
 
   // Writes a sequence that fits its padded copy at `to`, which must have
-  // Sequence::PADDED bytes of room, as one copy of that size. Gives its end.
-  static char* write_padded(char* to, const Sequence& sequence) {
-    std::memcpy(to, sequence.padded(), Sequence::PADDED);
+  // `Padded` bytes of room, as one copy of that size. Gives its end.
+  template <std::size_t Padded>
+  static char* write_padded(char* to, const PaddedSequence<Padded>& sequence) {
+    // Most sequences are one colour, 16 bytes at most: their copy stops there.
+    constexpr std::size_t FIRST = std::min<std::size_t>(Padded, 16);
+    std::memcpy(to, sequence.padded(), FIRST);
+    if constexpr (Padded > FIRST) {
+      if (sequence.padded_size() > FIRST) std::memcpy(to + FIRST, sequence.padded() + FIRST, Padded - FIRST);
+    }
     return to + sequence.padded_size();
   }
 
