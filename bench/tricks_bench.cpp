@@ -66,6 +66,10 @@
 //                             lines: the name measured, the description what is
 //                             left of the line's width
 //   TwoPartWidth/Measured     the same widths with both parts measured
+//   SpanLineWidth/Marked      the width of each parsed line of the document, its
+//                             spans summed by their lengths: the parse found the
+//                             line all printable ASCII
+//   SpanLineWidth/Measured    the same widths with every span measured
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
@@ -79,6 +83,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "layout/display_width.h"
@@ -88,6 +93,7 @@
 #include "list_document.h"
 #include "markdown/document.h"
 #include "markdown/line_markers.h"
+#include "markdown/parse.h"
 #include "markdown/simplify.h"
 #include "markdown/source_lines.h"
 #include "output/byte_sink.h"
@@ -404,6 +410,36 @@ void MeasureTextWords(benchmark::State& state) {
   });
 }
 BENCHMARK(MeasureTextWords)->Name("MeasureText/Words");
+
+// The document's lines parsed once, then measured as the layout measures them;
+// `marked` keeps what the parse found, otherwise every line is measured as one
+// made elsewhere.
+void span_line_widths(benchmark::State& state, bool marked) {
+  const std::string_view text = document();
+  std::vector<SpanLine> lines;
+  MdLine parsed;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    classify_line(text.substr(pos, end - pos), ALL_CELLS, parsed);
+    if (auto* normal = std::get_if<MdLine::Normal>(&parsed.value)) {
+      lines.push_back(normal->line);
+      lines.back().printable_ascii = marked && normal->line.printable_ascii;
+    }
+    pos = end + 1;
+  }
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const SpanLine& line : lines) total += measure_span_line(line).width;
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+
+void SpanLineWidthMarked(benchmark::State& state) { span_line_widths(state, true); }
+BENCHMARK(SpanLineWidthMarked)->Name("SpanLineWidth/Marked");
+
+void SpanLineWidthMeasured(benchmark::State& state) { span_line_widths(state, false); }
+BENCHMARK(SpanLineWidthMeasured)->Name("SpanLineWidth/Measured");
 
 // The list document with its link brackets back in, as a README has them before
 // the rewrite.

@@ -1,9 +1,11 @@
 // Classification of a single source line by the bytes at its start.
 
+#include <algorithm>
 #include <optional>
 
 #include "markdown/line_markers.h"
 #include "markdown/parse.h"
+#include "text/byte_blocks.h"
 
 namespace velmark {
 namespace {
@@ -19,12 +21,15 @@ SpanLine& reused_span_line(MdLine& out, LineKind kind) {
   if (held == nullptr) held = &out.value.emplace<T>();
   held->line.kind = kind;
   held->line.spans.clear();
+  held->line.printable_ascii = false;
   return held->line;
 }
 
 void normal_line(MdLine& out, LineKind kind, std::string_view line, std::size_t start) {
   LineScanner scanner{line, start};
-  parse_spans(scanner, false, reused_span_line<MdLine::Normal>(out, kind).spans);
+  SpanLine& span_line = reused_span_line<MdLine::Normal>(out, kind);
+  parse_spans(scanner, false, span_line.spans);
+  span_line.printable_ascii = bytes::is_printable_ascii(line.substr(std::min(start, line.size())));
 }
 
 // A code line shows its text verbatim: one code span, even when empty.

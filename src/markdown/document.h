@@ -48,8 +48,14 @@ struct LineKind {
 struct SpanLine {
   LineKind kind;
   std::vector<Span> spans;
+  // A hint for measuring, not part of the line's value: true when every byte the
+  // spans were cut from is printable ASCII, so that each span is as wide as it is
+  // long and holds no control. Whoever fills the spans sets it; false means not known.
+  bool printable_ascii = false;
 
-  friend bool operator==(const SpanLine&, const SpanLine&) = default;
+  friend bool operator==(const SpanLine& a, const SpanLine& b) {
+    return a.kind == b.kind && a.spans == b.spans;
+  }
 };
 
 // The cells of one table row, left to right. A cell is a Paragraph, a ListItem or

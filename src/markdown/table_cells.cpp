@@ -4,6 +4,7 @@
 
 #include "markdown/line_markers.h"
 #include "markdown/parse.h"
+#include "text/byte_blocks.h"
 #include "text/utf8.h"
 
 namespace velmark {
@@ -80,7 +81,8 @@ LineKind cell_kind(LineScanner& scanner) {
 // Reads the cells of a table line one at a time.
 class CellReader {
  public:
-  explicit CellReader(std::string_view line) : scanner_{line} {}
+  explicit CellReader(std::string_view line)
+      : scanner_{line}, printable_ascii_(bytes::is_printable_ascii(line)) {}
 
   // The next cell, or false after the last. Each round steps over the "|" that ends
   // the previous cell, and moves pos forward, so the reading ends; when the last
@@ -89,6 +91,7 @@ class CellReader {
   bool next(SpanLine& cell) {
     if (at_end()) return false;
     ++scanner_.pos;
+    cell.printable_ascii = printable_ascii_;
     if (scanner_.line[scanner_.pos] == '|') {
       // An empty cell, as in a line of bars: nothing to parse.
       cell.kind = LineKind::paragraph();
@@ -108,6 +111,8 @@ class CellReader {
 
  private:
   LineScanner scanner_;
+  // Every cell of a printable line is printable.
+  bool printable_ascii_;
 };
 
 std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {

@@ -181,4 +181,12 @@ inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
       [](unsigned char byte) { return byte >= 0x80; });
 }
 
+// Whether every byte of `text` is printable ASCII: none below 0x20, DEL or 0x80 and
+// above.
+inline bool is_printable_ascii(std::string_view text) {
+  return find_in_blocks(
+             text, 0, [](const char* from) { return block_outside_ascii<0x20>(from); },
+             [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == text.size();
+}
+
 }  // namespace velmark::bytes
