@@ -37,5 +37,22 @@ TEST(BlockNonAscii, MarksBytesFromEightyUp) {
   EXPECT_EQ(block_non_ascii(block.data()), (1u << 3) | (1u << 15));
 }
 
+// Every length takes its own path through blocks, words or bytes: one byte that is
+// not printable, at any offset, is seen, and the printable edges ' ' and '~' pass.
+TEST(IsPrintableAscii, SeesOneOtherByteAtEveryOffsetOfEveryLength) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain(length, 'a');
+    for (std::size_t at = 0; at < length; at += 2) plain[at] = at % 4 == 0 ? ' ' : '~';
+    EXPECT_TRUE(is_printable_ascii(plain)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char other : {'\x00', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
+        std::string text = plain;
+        text[at] = other;
+        EXPECT_FALSE(is_printable_ascii(text)) << length << " " << at << " " << int{other};
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmark::bytes
