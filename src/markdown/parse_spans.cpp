@@ -30,9 +30,9 @@ class SpanCutter {
 
   void emit(std::size_t end, std::size_t swallowed) {
     if (end > scanner_.pos) {
-      // Made in place; `end` never passes the line's end, so no checked substr.
-      spans_.emplace_back(std::string_view(scanner_.line.data() + scanner_.pos, end - scanner_.pos),
-                          scanner_.bold, scanner_.italic, scanner_.code, scanner_.strikeout);
+      // `end` never passes the line's end, so the view needs no checked substr.
+      spans_.push_back(Span{std::string_view(scanner_.line.data() + scanner_.pos, end - scanner_.pos),
+                            scanner_.bold, scanner_.italic, scanner_.code, scanner_.strikeout});
     }
     scanner_.pos = end + swallowed;
   }
