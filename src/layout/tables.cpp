@@ -95,17 +95,25 @@ void clear_cell(LaidOutSpanLine& cell) {
   cell.visible_width = 0;
 }
 
-// Copies each piece into the column's list, over the lines it already holds.
+// Moves each piece into the column's list. The piece is built in `built`, which
+// wrap_span_line opens afresh for every piece, so its span list is taken over rather
+// than copied, and the list of the line it lands on goes back to be built in.
 class RowWrapper::PieceCollector final : public PieceSink {
  public:
-  explicit PieceCollector(ColumnPieces& pieces) : pieces_(pieces) {}
-  void take(const LaidOutSpanLine& piece) override {
+  PieceCollector(ColumnPieces& pieces, LaidOutSpanLine& built) : pieces_(pieces), built_(built) {}
+  void take(const LaidOutSpanLine& /*piece*/) override {
     if (pieces_.count == pieces_.lines.size()) pieces_.lines.emplace_back();
-    pieces_.lines[pieces_.count++] = piece;
+    LaidOutSpanLine& line = pieces_.lines[pieces_.count++];
+    line.spans.swap(built_.spans);
+    line.kind = built_.kind;
+    line.may_hold_controls = built_.may_hold_controls;
+    line.justification = built_.justification;
+    line.visible_width = built_.visible_width;
   }
 
  private:
   ColumnPieces& pieces_;
+  LaidOutSpanLine& built_;
 };
 
 namespace {
@@ -133,7 +141,7 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
       // Columns are never narrower than the wrapping minimum, which the sink form
       // of wrap_span_line asks for; it always gives at least one piece.
       ColumnPieces& pieces = pieces_[i];
-      PieceCollector collector(pieces);
+      PieceCollector collector(pieces, piece_);
       wrap_span_line(cell, widths[i], piece_, collector);
       swap_in(cell, pieces.lines.front());
       wrapped_columns_.push_back(i);
