@@ -132,6 +132,7 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
                              std::span<const ColumnAlignment> alignments) {
   for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
   wrapped_columns_.clear();
+  continued_ = nullptr;
   if (pieces_.size() < widths.size()) pieces_.resize(widths.size());
   row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
@@ -154,6 +155,19 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
 
 void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                               std::span<const ColumnAlignment> alignments) {
+  if (k > 1 && continued_ == &row) {
+    // Row k - 1 is still in `row`: only the columns that wrapped change.
+    for (std::size_t i : wrapped_columns_) {
+      LaidOutSpanLine& cell = row.cells[i];
+      if (k < pieces_[i].count) {
+        swap_in(cell, pieces_[i].lines[k]);
+      } else if (k == pieces_[i].count) {
+        clear_cell(cell);
+        cell.justification = Justification{widths[i], alignments[i]};
+      }
+    }
+    return;
+  }
   row.cells.resize(widths.size());
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
@@ -164,6 +178,7 @@ void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<con
     }
     cell.justification = Justification{widths[i], alignments[i]};
   }
+  continued_ = &row;
 }
 
 std::vector<std::size_t> fit_columns(const ColumnFitter& fitter) {

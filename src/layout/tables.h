@@ -85,7 +85,9 @@ class RowWrapper {
   std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                    std::span<const ColumnAlignment> alignments);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
-  // every column that wrapped that far, empty cells elsewhere, each justified.
+  // every column that wrapped that far, empty cells elsewhere, each justified. When
+  // `row` holds continuation row k - 1, as made here and left unchanged, only the
+  // columns that wrapped are touched.
   void continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                     std::span<const ColumnAlignment> alignments);
 
@@ -100,6 +102,8 @@ class RowWrapper {
 
   std::vector<ColumnPieces> pieces_;
   std::vector<std::size_t> wrapped_columns_;
+  // The row continuation last made, since the last wrap.
+  const LaidOutTableRow* continued_ = nullptr;
   LaidOutSpanLine piece_;  // where each piece is built before it is collected
 };
 
