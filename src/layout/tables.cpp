@@ -133,24 +133,29 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
   for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
   wrapped_columns_.clear();
   continued_ = nullptr;
-  if (pieces_.size() < widths.size()) pieces_.resize(widths.size());
-  row.cells.resize(widths.size(), empty_cell());
+  // The layout hands rows already of one cell per column; no empty cell is made
+  // for them.
+  if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
-    if (cell.visible_width > widths[i]) {
-      // Columns are never narrower than the wrapping minimum, which the sink form
-      // of wrap_span_line asks for; it always gives at least one piece.
-      ColumnPieces& pieces = pieces_[i];
-      PieceCollector collector(pieces, piece_);
-      wrap_span_line(cell, widths[i], piece_, collector);
-      swap_in(cell, pieces.lines.front());
-      wrapped_columns_.push_back(i);
-      continuation_rows = std::max(continuation_rows, pieces.count - 1);
-    }
+    if (cell.visible_width > widths[i])
+      continuation_rows = std::max(continuation_rows, wrap_cell(i, cell, widths[i]));
     cell.justification = Justification{widths[i], alignments[i]};
   }
   return continuation_rows;
+}
+
+std::size_t RowWrapper::wrap_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width) {
+  if (pieces_.size() <= column) pieces_.resize(column + 1);
+  // Columns are never narrower than the wrapping minimum, which the sink form of
+  // wrap_span_line asks for; it always gives at least one piece.
+  ColumnPieces& pieces = pieces_[column];
+  PieceCollector collector(pieces, piece_);
+  wrap_span_line(cell, width, piece_, collector);
+  swap_in(cell, pieces.lines.front());
+  wrapped_columns_.push_back(column);
+  return pieces.count - 1;
 }
 
 void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,

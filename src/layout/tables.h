@@ -100,6 +100,11 @@ class RowWrapper {
   };
   class PieceCollector;
 
+  // Wraps `cell`, too wide for its column, keeping its first piece in it and the
+  // others for the continuation rows; gives the number of those. Kept out of line:
+  // most rows have no cell to wrap, and their loop stays small.
+  [[gnu::noinline]] std::size_t wrap_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width);
+
   std::vector<ColumnPieces> pieces_;
   std::vector<std::size_t> wrapped_columns_;
   // The row continuation last made, since the last wrap.
