@@ -70,6 +70,14 @@
 //                             spans summed by their lengths: the parse found the
 //                             line all printable ASCII
 //   SpanLineWidth/Measured    the same widths with every span measured
+//   CellWrap/Wrapper          the lines of 20 pieces as the first cell of a row of
+//                             four columns, 12 wide, the others fitting: the cell's
+//                             pieces take over the span list they were built in,
+//                             and continuation rows after the first touch only the
+//                             column that wrapped
+//   CellWrap/CopyEach         the same with each piece copied into the column's
+//                             list and every column of every continuation row
+//                             made again
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
@@ -89,6 +97,7 @@
 #include "layout/display_width.h"
 #include "layout/laid_out.h"
 #include "layout/stream_layout.h"
+#include "layout/tables.h"
 #include "layout/wrap.h"
 #include "list_document.h"
 #include "markdown/document.h"
@@ -758,6 +767,124 @@ void TwoPartWidthMeasured(benchmark::State& state) {
   count_bytes(state, document().size());
 }
 BENCHMARK(TwoPartWidthMeasured)->Name("TwoPartWidth/Measured")->Unit(benchmark::kMillisecond);
+
+// The piece lines as first cells of table rows whose three other cells fit.
+struct CellRows {
+  std::vector<LaidOutTableRow> rows;
+  std::vector<std::size_t> widths{12, MIN_COLUMN_WIDTH, MIN_COLUMN_WIDTH, MIN_COLUMN_WIDTH};
+  std::vector<ColumnAlignment> alignments = std::vector<ColumnAlignment>(4, ColumnAlignment::Left);
+  std::size_t bytes = 0;
+};
+
+const CellRows& cell_rows() {
+  static const CellRows cells = [] {
+    CellRows result;
+    const PieceLines& lines = piece_lines();
+    std::size_t start = 0;
+    for (const std::size_t end : lines.line_ends) {
+      LaidOutSpanLine first = empty_cell();
+      first.spans.assign(lines.spans.begin() + static_cast<std::ptrdiff_t>(start),
+                         lines.spans.begin() + static_cast<std::ptrdiff_t>(end));
+      for (const Span& span : first.spans) {
+        first.visible_width += display_width(span.text);
+        result.bytes += span.text.size();
+      }
+      LaidOutSpanLine other = empty_cell();
+      other.spans.push_back(Span{"a"});
+      other.visible_width = 1;
+      result.rows.push_back(LaidOutTableRow{{first, other, other, other}});
+      start = end;
+    }
+    return result;
+  }();
+  return cells;
+}
+
+// Lays out every row of cell_rows() with `lay_out_row(row, widths, alignments)`, which
+// gives the number of rows it passed on.
+template <typename LayOutRow>
+void wrap_cells(benchmark::State& state, LayOutRow lay_out_row) {
+  const CellRows& cells = cell_rows();
+  LaidOutTableRow row;
+  for (auto _ : state) {
+    std::size_t rows = 0;
+    for (const LaidOutTableRow& source : cells.rows) {
+      row.cells.resize(source.cells.size());
+      for (std::size_t i = 0; i < source.cells.size(); ++i) {
+        row.cells[i].spans.assign(source.cells[i].spans.begin(), source.cells[i].spans.end());
+        row.cells[i].kind = source.cells[i].kind;
+        row.cells[i].visible_width = source.cells[i].visible_width;
+      }
+      rows += lay_out_row(row, cells.widths, cells.alignments);
+      benchmark::DoNotOptimize(row.cells.data());
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  count_bytes(state, cells.bytes);
+}
+
+void CellWrapWrapper(benchmark::State& state) {
+  RowWrapper wrapper;
+  wrap_cells(state, [&](LaidOutTableRow& row, const std::vector<std::size_t>& widths,
+                        const std::vector<ColumnAlignment>& alignments) {
+    const std::size_t continuation_rows = wrapper.wrap(row, widths, alignments);
+    for (std::size_t k = 1; k <= continuation_rows; ++k) {
+      wrapper.continuation(k, row, widths, alignments);
+      benchmark::DoNotOptimize(row.cells.data());
+    }
+    return continuation_rows + 1;
+  });
+}
+BENCHMARK(CellWrapWrapper)->Name("CellWrap/Wrapper");
+
+// Copies each piece into a list, over the lines it already holds.
+class CopiedPieces final : public PieceSink {
+ public:
+  void take(const LaidOutSpanLine& piece) override {
+    if (count == lines.size()) lines.emplace_back();
+    lines[count++] = piece;
+  }
+  std::vector<LaidOutSpanLine> lines;
+  std::size_t count = 0;
+};
+
+void CellWrapCopyEach(benchmark::State& state) {
+  CopiedPieces pieces;
+  LaidOutSpanLine built;
+  const auto take_piece = [](LaidOutSpanLine& to, LaidOutSpanLine& from) {
+    to.spans.swap(from.spans);
+    to.kind = from.kind;
+    to.may_hold_controls = from.may_hold_controls;
+    to.visible_width = from.visible_width;
+  };
+  wrap_cells(state, [&](LaidOutTableRow& row, const std::vector<std::size_t>& widths,
+                        const std::vector<ColumnAlignment>& alignments) {
+    pieces.count = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      LaidOutSpanLine& cell = row.cells[i];
+      if (cell.visible_width > widths[i]) {
+        wrap_span_line(cell, widths[i], built, pieces);
+        take_piece(cell, pieces.lines.front());
+      }
+      cell.justification = Justification{widths[i], alignments[i]};
+    }
+    const std::size_t continuation_rows = pieces.count - 1;
+    for (std::size_t k = 1; k <= continuation_rows; ++k) {
+      for (std::size_t i = 0; i < widths.size(); ++i) {
+        LaidOutSpanLine& cell = row.cells[i];
+        if (i == 0 && k < pieces.count) {
+          take_piece(cell, pieces.lines[k]);
+        } else {
+          clear_cell(cell);
+        }
+        cell.justification = Justification{widths[i], alignments[i]};
+      }
+      benchmark::DoNotOptimize(row.cells.data());
+    }
+    return continuation_rows + 1;
+  });
+}
+BENCHMARK(CellWrapCopyEach)->Name("CellWrap/CopyEach");
 
 }  // namespace
 }  // namespace velmark

@@ -95,17 +95,25 @@ void clear_cell(LaidOutSpanLine& cell) {
   cell.visible_width = 0;
 }
 
-// Copies each piece into the column's list, over the lines it already holds.
+// Moves each piece into the column's list. The piece is built in `built`, which
+// wrap_span_line opens afresh for every piece, so its span list is taken over rather
+// than copied, and the list of the line it lands on goes back to be built in.
 class RowWrapper::PieceCollector final : public PieceSink {
  public:
-  explicit PieceCollector(ColumnPieces& pieces) : pieces_(pieces) {}
-  void take(const LaidOutSpanLine& piece) override {
+  PieceCollector(ColumnPieces& pieces, LaidOutSpanLine& built) : pieces_(pieces), built_(built) {}
+  void take(const LaidOutSpanLine& /*piece*/) override {
     if (pieces_.count == pieces_.lines.size()) pieces_.lines.emplace_back();
-    pieces_.lines[pieces_.count++] = piece;
+    LaidOutSpanLine& line = pieces_.lines[pieces_.count++];
+    line.spans.swap(built_.spans);
+    line.kind = built_.kind;
+    line.may_hold_controls = built_.may_hold_controls;
+    line.justification = built_.justification;
+    line.visible_width = built_.visible_width;
   }
 
  private:
   ColumnPieces& pieces_;
+  LaidOutSpanLine& built_;
 };
 
 namespace {
@@ -124,28 +132,47 @@ std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> 
                              std::span<const ColumnAlignment> alignments) {
   for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
   wrapped_columns_.clear();
-  if (pieces_.size() < widths.size()) pieces_.resize(widths.size());
-  row.cells.resize(widths.size(), empty_cell());
+  continued_ = nullptr;
+  // The layout hands rows already of one cell per column; no empty cell is made
+  // for them.
+  if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
-    if (cell.visible_width > widths[i]) {
-      // Columns are never narrower than the wrapping minimum, which the sink form
-      // of wrap_span_line asks for; it always gives at least one piece.
-      ColumnPieces& pieces = pieces_[i];
-      PieceCollector collector(pieces);
-      wrap_span_line(cell, widths[i], piece_, collector);
-      swap_in(cell, pieces.lines.front());
-      wrapped_columns_.push_back(i);
-      continuation_rows = std::max(continuation_rows, pieces.count - 1);
-    }
+    if (cell.visible_width > widths[i])
+      continuation_rows = std::max(continuation_rows, wrap_cell(i, cell, widths[i]));
     cell.justification = Justification{widths[i], alignments[i]};
   }
   return continuation_rows;
 }
 
+std::size_t RowWrapper::wrap_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width) {
+  if (pieces_.size() <= column) pieces_.resize(column + 1);
+  // Columns are never narrower than the wrapping minimum, which the sink form of
+  // wrap_span_line asks for; it always gives at least one piece.
+  ColumnPieces& pieces = pieces_[column];
+  PieceCollector collector(pieces, piece_);
+  wrap_span_line(cell, width, piece_, collector);
+  swap_in(cell, pieces.lines.front());
+  wrapped_columns_.push_back(column);
+  return pieces.count - 1;
+}
+
 void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                               std::span<const ColumnAlignment> alignments) {
+  if (k > 1 && continued_ == &row) {
+    // Row k - 1 is still in `row`: only the columns that wrapped change.
+    for (std::size_t i : wrapped_columns_) {
+      LaidOutSpanLine& cell = row.cells[i];
+      if (k < pieces_[i].count) {
+        swap_in(cell, pieces_[i].lines[k]);
+      } else if (k == pieces_[i].count) {
+        clear_cell(cell);
+        cell.justification = Justification{widths[i], alignments[i]};
+      }
+    }
+    return;
+  }
   row.cells.resize(widths.size());
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
@@ -156,6 +183,7 @@ void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<con
     }
     cell.justification = Justification{widths[i], alignments[i]};
   }
+  continued_ = &row;
 }
 
 std::vector<std::size_t> fit_columns(const ColumnFitter& fitter) {

@@ -85,7 +85,9 @@ class RowWrapper {
   std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                    std::span<const ColumnAlignment> alignments);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
-  // every column that wrapped that far, empty cells elsewhere, each justified.
+  // every column that wrapped that far, empty cells elsewhere, each justified. When
+  // `row` holds continuation row k - 1, as made here and left unchanged, only the
+  // columns that wrapped are touched.
   void continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                     std::span<const ColumnAlignment> alignments);
 
@@ -98,8 +100,15 @@ class RowWrapper {
   };
   class PieceCollector;
 
+  // Wraps `cell`, too wide for its column, keeping its first piece in it and the
+  // others for the continuation rows; gives the number of those. Kept out of line:
+  // most rows have no cell to wrap, and their loop stays small.
+  [[gnu::noinline]] std::size_t wrap_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width);
+
   std::vector<ColumnPieces> pieces_;
   std::vector<std::size_t> wrapped_columns_;
+  // The row continuation last made, since the last wrap.
+  const LaidOutTableRow* continued_ = nullptr;
   LaidOutSpanLine piece_;  // where each piece is built before it is collected
 };
 

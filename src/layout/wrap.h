@@ -73,7 +73,8 @@ class PieceSink {
 
 // wrap_span_line for a width of at least MIN_WRAP_WIDTH, handing each piece to
 // `sink` as it is made. Every piece is built in `piece`, whose span list is reused,
-// so a line is wrapped without allocating once that list has grown.
+// so a line is wrapped without allocating once that list has grown. `piece` is
+// opened afresh for every piece, so a sink that owns it may take its span list.
 void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink);
 
 // Cuts `spans` into runs of at most `max_width` columns (a single wider character

@@ -120,6 +120,20 @@ TEST(TableLayout, WideCellsWrapIntoContinuationRows) {
   EXPECT_EQ(text_of(std::get<LaidOutSpanLine>(lines[6].value)), "after");
 }
 
+TEST(TableLayout, ColumnsWrappedToDifferentDepthsEmptyWhenTheirPiecesEnd) {
+  // Interiors [3, 3]: the first cell needs three pieces, the second two.
+  const std::vector<LaidOutLine> lines = lay_out("| h | i |\n|--:|:--|\n| abcdefg | xyzw |\n| q | r |\n", 9);
+  ASSERT_EQ(lines.size(), 6U);
+  EXPECT_THAT(texts(row_at(lines, 2)), ElementsAre("abc", "xyz"));
+  EXPECT_THAT(texts(row_at(lines, 3)), ElementsAre("def", "w"));
+  EXPECT_THAT(texts(row_at(lines, 4)), ElementsAre("g", ""));
+  EXPECT_EQ(row_at(lines, 4).cells[1].visible_width, 0U);
+  EXPECT_THAT(texts(row_at(lines, 5)), ElementsAre("q", "r"));
+  for (std::size_t index : {2U, 3U, 4U, 5U}) {
+    EXPECT_THAT(justifications(row_at(lines, index)), ElementsAre(Justification{3, R}, Justification{3, L}));
+  }
+}
+
 TEST(TableLayout, ContinuationRowsAfterTheLastRowLeaveNoBottomRule) {
   const std::vector<LaidOutLine> lines =
       lay_out("|:--|\n| aaaa bbbb |\n|:--|\n", 8);  // one column of 8 - 2 = 6
