@@ -27,6 +27,15 @@
 //   Pieces/WholeOpenings      the same with every opening one 48-byte copy
 //   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
 //                             as an opening's
+//   CellBorders/OneRoom       the piece lines as table rows of four cells, each
+//                             cell's closing fill, the border after it and the next
+//                             cell's opening fill written into one room checked once
+//   CellBorders/EachPut       the same rows with every border and fill put on its
+//                             own, each with its own look at the room
+//   FlagIndex/OneWord         a span's style index from its four flags read as one
+//                             word and gathered by one multiplication
+//   FlagIndex/EachFlag        the same index from the flags read and shifted one by
+//                             one
 //   MeasureText/Blocks        the display width of each line of the document,
 //                             printable ASCII taken sixteen bytes at a time and the
 //                             run before another byte at once
@@ -366,6 +375,94 @@ void PiecesWideClosings(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesWideClosings)->Name("Pieces/WideClosings");
+
+// Writes a row's cell pieces, into room checked once per cell, as the writer does.
+void write_cell_pieces(OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                       const Span* span, const Span* end) {
+  char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+  for (; span != end; ++span) {
+    const Sequences& piece = styles.span(sequences, *span);
+    to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+  }
+  out.commit(to);
+}
+
+// Each line of pieces as a table row of four cells, each cell followed by a fill of
+// 1 to 4 columns.
+constexpr std::size_t CELLS_PER_ROW = 4;
+
+std::size_t cell_fill(std::size_t cell) { return cell % 4 + 1; }
+
+void CellBordersOneRoom(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    const Sequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    const std::size_t cell_spans = static_cast<std::size_t>(end - span) / CELLS_PER_ROW;
+    std::size_t ending_columns = 0;
+    for (std::size_t cell = 0; cell < CELLS_PER_ROW; ++cell) {
+      char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+      if (ending_columns != 0)
+        to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
+      out.commit(OutputBuffer::write_padded(to, border));
+      write_cell_pieces(out, styles, sequences, span + cell * cell_spans, span + (cell + 1) * cell_spans);
+      ending_columns = cell_fill(cell);
+    }
+    char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+    to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
+    out.commit(OutputBuffer::write_padded(to, border));
+  });
+}
+BENCHMARK(CellBordersOneRoom)->Name("CellBorders/OneRoom");
+
+void CellBordersEachPut(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    const Sequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    const std::size_t cell_spans = static_cast<std::size_t>(end - span) / CELLS_PER_ROW;
+    for (std::size_t cell = 0; cell < CELLS_PER_ROW; ++cell) {
+      out.put(border);
+      write_cell_pieces(out, styles, sequences, span + cell * cell_spans, span + (cell + 1) * cell_spans);
+      if (!out.put_short_fill(fill.opening, cell_fill(cell), fill.closing)) {
+        out.put(fill.opening);
+        out.put_repeated(' ', cell_fill(cell));
+        out.put(fill.closing);
+      }
+    }
+    out.put(border);
+  });
+}
+BENCHMARK(CellBordersEachPut)->Name("CellBorders/EachPut");
+
+// Looks up a style index for every span of the piece lines.
+template <typename Index>
+void index_flags(benchmark::State& state, Index index) {
+  const std::vector<Span>& spans = piece_lines().spans;
+  std::array<std::size_t, FLAG_COMBINATIONS> weights{};
+  for (std::size_t i = 0; i < FLAG_COMBINATIONS; ++i) weights[i] = i * i + 1;
+  benchmark::DoNotOptimize(weights);
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const Span& span : spans) total += weights[index(span)];
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(spans.size()));
+}
+
+void FlagIndexOneWord(benchmark::State& state) {
+  index_flags(state, [](const Span& span) { return flag_index(span); });
+}
+BENCHMARK(FlagIndexOneWord)->Name("FlagIndex/OneWord");
+
+void FlagIndexEachFlag(benchmark::State& state) {
+  index_flags(state, [](const Span& span) {
+    return std::size_t{span.bold} | std::size_t{span.italic} << 1 | std::size_t{span.code} << 2 |
+           std::size_t{span.strikeout} << 3;
+  });
+}
+BENCHMARK(FlagIndexEachFlag)->Name("FlagIndex/EachFlag");
 
 // Sums `width` over the lines of the document.
 template <typename Width>

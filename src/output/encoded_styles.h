@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,9 +83,22 @@ struct Sequences {
 // The span flags as an index: bold, italic, inline code and strikeout, bits 0 to 3.
 inline constexpr std::size_t FLAG_COMBINATIONS = 16;
 
+// The four flags lie side by side, a byte each and each 0 or 1, so they are read as
+// one 32-bit word and gathered into its top byte by one multiplication: each flag
+// is shifted to byte 3 and to its bit there, and no lower byte sums past 255.
+static_assert(sizeof(bool) == 1 && offsetof(Span, italic) == offsetof(Span, bold) + 1 &&
+              offsetof(Span, code) == offsetof(Span, bold) + 2 &&
+              offsetof(Span, strikeout) == offsetof(Span, bold) + 3);
+
 inline std::size_t flag_index(const Span& span) {
-  return std::size_t{span.bold} | std::size_t{span.italic} << 1 | std::size_t{span.code} << 2 |
-         std::size_t{span.strikeout} << 3;
+  std::uint32_t flags = 0;
+  std::memcpy(&flags, &span.bold, sizeof flags);
+  if constexpr (std::endian::native == std::endian::little) {
+    return (flags * 0x01020408U) >> 24;
+  } else {
+    return std::size_t{span.bold} | std::size_t{span.italic} << 1 | std::size_t{span.code} << 2 |
+           std::size_t{span.strikeout} << 3;
+  }
 }
 
 // The flags of a span whose flag_index is `index`.

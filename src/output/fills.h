@@ -35,15 +35,21 @@ struct Fills {
   std::size_t inner_right = 0;
 };
 
+// The blank columns a span line's justification adds inside its width, both sides
+// together, whatever its alignment.
+[[nodiscard]] inline std::size_t justification_free(const LaidOutSpanLine& span_line) {
+  if (!span_line.justification) return 0;
+  const std::size_t width = span_line.justification->width;
+  return width > span_line.visible_width ? width - span_line.visible_width : 0;
+}
+
 // The fills a span line's justification asks for, inside its width: all the
 // fills of a table cell.
 [[nodiscard]] inline Fills justification_fills(const LaidOutSpanLine& span_line) {
   Fills fills;
   if (!span_line.justification) return fills;
-  const Justification& justification = *span_line.justification;
-  const std::size_t free =
-      justification.width > span_line.visible_width ? justification.width - span_line.visible_width : 0;
-  switch (justification.alignment) {
+  const std::size_t free = justification_free(span_line);
+  switch (span_line.justification->alignment) {
     case ColumnAlignment::Center:
       fills.inner_left = free / 2;
       fills.inner_right = free - fills.inner_left;
@@ -89,7 +95,8 @@ struct TableRowColumns {
   TableRowColumns columns{borders, borders};
   for (const LaidOutSpanLine& cell : row.cells) {
     columns.width += cell.justification ? cell.justification->width : cell.visible_width;
-    columns.added += added_columns(justification_fills(cell), cell.kind);
+    // A cell has no outer fill: its fills are what its justification leaves free.
+    columns.added += justification_free(cell) + prefix_width(cell.kind);
   }
   return columns;
 }

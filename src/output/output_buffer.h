@@ -133,11 +133,8 @@ class OutputBuffer {
   // A fill of up to SHORT_COPY blanks between two sequences, the same way; the
   // blanks are one fixed-size copy of SHORT_COPY of them, of which `columns` stay.
   bool put_short_fill(const Sequence& opening, std::size_t columns, const ClosingSequence& closing) {
-    static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
     if (columns > SHORT_COPY || !opening.fits() || !closing.fits()) return false;
-    char* to = write_padded(reserve(SHORT_PIECE_MOST), opening);
-    std::memcpy(to, BLANKS, SHORT_COPY);
-    commit(write_padded(to + columns, closing));
+    commit(write_short_fill(reserve(SHORT_PIECE_MOST), opening, columns, closing));
     return true;
   }
 
@@ -176,6 +173,18 @@ class OutputBuffer {
                                  const ClosingSequence& closing) {
     to = write_padded(to, opening);
     return write_padded(write_short_text(to, text), closing);
+  }
+
+  // Writes a fill of up to SHORT_COPY blanks between two sequences that fit their
+  // padded copies at `to`, which must have SHORT_PIECE_MOST bytes of room. The
+  // blanks are one fixed-size copy of SHORT_COPY of them, of which `columns` stay.
+  // Gives the end of the piece.
+  static char* write_short_fill(char* to, const Sequence& opening, std::size_t columns,
+                                const ClosingSequence& closing) {
+    static constexpr char BLANKS[SHORT_COPY + 1] = "                                ";
+    to = write_padded(to, opening);
+    std::memcpy(to, BLANKS, SHORT_COPY);
+    return write_padded(to + columns, closing);
   }
 
   // Writes a text of at most SHORT_COPY bytes, already fit to be written as it is,

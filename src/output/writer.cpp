@@ -118,11 +118,6 @@ bool LineWriter::take(const LaidOutLine& line) {
   return true;
 }
 
-void LineWriter::table_cell(const LaidOutSpanLine& cell) {
-  const std::size_t style_index = line_style_index(cell.kind);
-  span_line(cell, style_index, line_style_at(style_set_, style_index), justification_fills(cell));
-}
-
 void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
                            const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
@@ -199,13 +194,47 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
   if (fill != 0) put_fill(out_, styles_.blank(), fill);
 }
 
+// Inlined: a call per cell would cost more than the cell's border.
+[[gnu::always_inline]] inline void LineWriter::cell_boundary(const Sequences& ending,
+                                                             std::size_t ending_columns,
+                                                             const Sequences& starting,
+                                                             std::size_t starting_columns) {
+  const Sequence& border = styles_.vertical_border();
+  // Most often the three fit one room checked once; else each is put on its own.
+  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
+      starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
+    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+    if (ending_columns != 0)
+      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
+    to = OutputBuffer::write_padded(to, border);
+    if (starting_columns != 0) {
+      to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
+    }
+    out_.commit(to);
+    return;
+  }
+  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
+  out_.put(border);
+  if (starting_columns != 0) put_fill(out_, starting, starting_columns);
+}
+
 void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
+  // A cell is filled by its justification alone (see span_line_fills) and is never
+  // moved as a blank line is: one without justification has no fills to write.
+  // Its closing fill is written with the border and the next cell's opening fill.
+  const Sequences* ending = &styles_.blank();
+  std::size_t ending_columns = 0;
   for (const LaidOutSpanLine& cell : row.cells) {
-    out_.put(styles_.vertical_border());
-    table_cell(cell);
+    const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
+    const Fills fills = justification_fills(cell);
+    cell_boundary(*ending, ending_columns, sequences.fill, fills.inner_left);
+    if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+    spans(cell, sequences);
+    ending = &sequences.fill;
+    ending_columns = fills.inner_right;
   }
-  out_.put(styles_.vertical_border());
+  cell_boundary(*ending, ending_columns, styles_.blank(), 0);
 }
 
 void LineWriter::table_rule(const LaidOutTableRule& rule) {

@@ -53,8 +53,10 @@ class LineWriter final : public LaidOutLineSink {
   // A span line in the line style at `style_index`, which is `style`, with its fills.
   void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
                  const Fills& fills);
-  // A table cell is filled by its justification alone (see span_line_fills).
-  void table_cell(const LaidOutSpanLine& cell);
+  // The fill that ends a table cell, the vertical border after it and the fill that
+  // starts the next cell; either fill may be 0 columns, for the row's ends.
+  void cell_boundary(const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
+                     std::size_t starting_columns);
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
