@@ -92,7 +92,7 @@ static_assert(sizeof(bool) == 1 && offsetof(Span, italic) == offsetof(Span, bold
 
 inline std::size_t flag_index(const Span& span) {
   std::uint32_t flags = 0;
-  std::memcpy(&flags, &span.bold, sizeof flags);
+  std::memcpy(&flags, reinterpret_cast<const unsigned char*>(&span) + offsetof(Span, bold), sizeof flags);
   if constexpr (std::endian::native == std::endian::little) {
     return (flags * 0x01020408U) >> 24;
   } else {
