@@ -80,8 +80,12 @@ need setsid util-linux
 need taskset util-linux
 need bc bc
 need pkg-config pkg-config
-dpkg-query -W -f='${Status}' libmd4c-html0-dev 2>/dev/null | grep -q 'install ok installed' ||
-  { echo "installing libmd4c-html0-dev" >&2; apt-get install -y libmd4c-html0-dev >/dev/null; }
+# The HTML renderer's headers and the parser's pkg-config file come with
+# libmd4c-dev, which libmd4c-html0-dev does not pull in.
+for package in libmd4c-dev libmd4c-html0-dev; do
+  dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q 'install ok installed' ||
+    { echo "installing $package" >&2; apt-get install -y $package >/dev/null; }
+done
 build_velmark
 cc -O2 $(pkg-config --cflags md4c-html) "$root/bench/md4c_html_driver.c" $(pkg-config --libs md4c-html) \
   -o "$work/md4c_html_driver"
