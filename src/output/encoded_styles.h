@@ -108,6 +108,9 @@ inline std::size_t flag_index(const Span& span) {
 struct LineSequences {
   std::array<Sequences, FLAG_COMBINATIONS> spans;
   Sequences fill;
+  // Whether the sequences of every span fit their padded copies, the ellipsis's
+  // too: then a line in this style is written without a look at each piece's.
+  bool spans_padded = false;
 };
 
 // The sequences of every style a writer uses: the fixed ones made at once, those of

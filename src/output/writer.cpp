@@ -63,6 +63,13 @@ void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns
     put_long_fill(out, sequences, columns);
 }
 
+// The pieces of a line in a style whose sequences do not all fit their padded
+// copies, each put on its own.
+[[gnu::noinline]] void put_each_piece(OutputBuffer& out, const EncodedStyles& styles,
+                                      const std::vector<Span>& spans, const LineSequences& sequences) {
+  for (const Span& span : spans) put_text_piece(out, styles.span(sequences, span), span.text);
+}
+
 void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view glyph, std::size_t count) {
   out.put(sequences.opening);
   for (std::size_t i = 0; i < count; ++i) out.put(glyph);
@@ -136,6 +143,10 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_i
 
 void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
   const std::vector<Span>& spans = span_line.spans;
+  if (!sequences.spans_padded) [[unlikely]] {
+    put_each_piece(out_, styles_, spans, sequences);
+    return;
+  }
   if (span_line.may_hold_controls && out_.controls() == TextControls::Possible) {
     this->spans<true>(spans.data(), spans.data() + spans.size(), sequences);
   } else {
@@ -145,10 +156,10 @@ void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& se
 
 template <bool LookAtTexts>
 void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
-  // Pieces are written straight into room checked once for many of them. A piece
-  // that is not short, or whose text must be looked at and holds something that is
-  // not written as it stands, goes the long way, and the rest of the line starts
-  // over after it.
+  // Pieces are written straight into room checked once for many of them; their
+  // sequences are known to fit their padded copies. A piece that is not short, or
+  // whose text must be looked at and holds something that is not written as it
+  // stands, goes the long way, and the rest of the line starts over after it.
   constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
   while (next != end) {
     const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
@@ -156,8 +167,8 @@ void LineWriter::spans(const Span* next, const Span* end, const LineSequences& s
     for (; next != checked_end; ++next) {
       const Sequences& piece = styles_.span(sequences, *next);
       const std::string_view text = next->text;
-      if (text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
-          (LookAtTexts && !out_.written_as_it_stands(text))) [[unlikely]] {
+      if (text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
+          [[unlikely]] {
         break;
       }
       to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
