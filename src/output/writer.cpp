@@ -143,6 +143,8 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_i
 
 void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
   const std::vector<Span>& spans = span_line.spans;
+  // Empty table cells and blank list items are common: they cost no call.
+  if (spans.empty()) return;
   if (!sequences.spans_padded) [[unlikely]] {
     put_each_piece(out_, styles_, spans, sequences);
     return;
