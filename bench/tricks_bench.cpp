@@ -24,6 +24,9 @@
 //                             line, texts not looked at (the line is clean); a
 //                             closing is one 16-byte copy, an opening one of 16
 //                             and, when longer, one of the other 32
+//   Pieces/ThreeByteShortest  the same with a text of one to three bytes copied as
+//                             its first, middle and last byte, the one-byte blank
+//                             between words too, which the writer copies as one
 //   Pieces/WholeOpenings      the same with every opening one 48-byte copy
 //   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
 //                             as an opening's
@@ -338,6 +341,31 @@ void PiecesRoomPerLine(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
+
+void PiecesThreeByteShortest(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      const std::string_view text = span->text;
+      to = OutputBuffer::write_padded(to, piece.opening);
+      if (const std::size_t n = text.size(); n < 4) {
+        if (n != 0) {
+          to[0] = text[0];
+          to[n / 2] = text[n / 2];
+          to[n - 1] = text[n - 1];
+        }
+        to += n;
+      } else {
+        to = OutputBuffer::write_short_text(to, text);
+      }
+      to = OutputBuffer::write_padded(to, piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesThreeByteShortest)->Name("Pieces/ThreeByteShortest");
 
 void PiecesWholeOpenings(benchmark::State& state) {
   write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,

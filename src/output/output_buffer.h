@@ -237,15 +237,18 @@ class OutputBuffer {
 
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
   // middle, which compile to a few register moves; nothing past `bytes` is read.
-  // The shortest texts are looked for first: a blank between words is one byte.
+  // The shortest texts are looked for first: a blank between words is one byte,
+  // the most common text of all, and is copied as one.
   static void copy_short(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t n = bytes.size();
     if (n < 4) {
-      if (n == 0) return;
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
+      if (n == 1) {
+        to[0] = from[0];
+      } else if (n != 0) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+      }
     } else if (n <= 8) {
       std::memcpy(to, from, 4);
       std::memcpy(to + n - 4, from + n - 4, 4);
