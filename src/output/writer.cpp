@@ -125,8 +125,11 @@ bool LineWriter::take(const LaidOutLine& line) {
   return true;
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
-                           const Fills& fills) {
+// Inlined into take(), its one caller: the most common line pays for one call
+// fewer.
+[[gnu::always_inline]] inline void LineWriter::span_line(const LaidOutSpanLine& span_line,
+                                                         std::size_t style_index, const LineStyle& style,
+                                                         const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
   // would move it.
   if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
