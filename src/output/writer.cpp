@@ -1,6 +1,7 @@
 #include "output/writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -46,8 +47,16 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
   out.put(sequences.closing);
 }
 
-// A piece whose text is known to hold nothing that is not written as it stands.
+// A piece whose text is known to hold nothing that is not written as it stands,
+// and whose sequences are known to fit their padded copies: the three go into one
+// room, checked once, unless the piece is longer than the whole buffer.
 [[gnu::noinline]] void put_clean_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  if (char* to = out.reserve(Sequence::PADDED + text.size() + ClosingSequence::PADDED)) {
+    to = OutputBuffer::write_padded(to, sequences.opening);
+    std::memcpy(to, text.data(), text.size());
+    out.commit(OutputBuffer::write_padded(to + text.size(), sequences.closing));
+    return;
+  }
   out.put(sequences.opening);
   out.put(text);
   out.put(sequences.closing);
