@@ -42,6 +42,15 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
 }
 
 [[gnu::noinline]] void put_long_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
+  // Most often a wide fill between sequences that fit: the three go into one room.
+  if (sequences.padded) {
+    if (char* to = out.reserve(Sequence::PADDED + columns + ClosingSequence::PADDED)) {
+      to = OutputBuffer::write_padded(to, sequences.opening);
+      std::memset(to, ' ', columns);
+      out.commit(OutputBuffer::write_padded(to + columns, sequences.closing));
+      return;
+    }
+  }
   out.put(sequences.opening);
   out.put_repeated(' ', columns);
   out.put(sequences.closing);
