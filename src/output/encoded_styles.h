@@ -143,7 +143,7 @@ class EncodedStyles {
   const Sequences& blank() const { return blank_; }
   const Sequences& border() const { return border_; }
   // A table's vertical border, "│" in the border style, whole.
-  const Sequence& vertical_border() const { return vertical_border_; }
+  const BorderSequence& vertical_border() const { return vertical_border_; }
   // The pieces of a list item's prefix: a blank piece per level of depth, the
   // bullet, a blank piece; list_prefix gives them whole for a depth below
   // LIST_DEPTHS. A quote's prefix is its mark and a blank piece.
@@ -159,7 +159,7 @@ class EncodedStyles {
   Sequences blank_;
   Sequences border_;
   Sequences ellipsis_;
-  Sequence vertical_border_;
+  BorderSequence vertical_border_;
   std::string blank_piece_;
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;

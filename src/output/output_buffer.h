@@ -61,6 +61,9 @@ class PaddedSequence {
 
 using Sequence = PaddedSequence<48>;
 using ClosingSequence = PaddedSequence<16>;
+// A table's vertical border, whole: a colour, the glyph and its reset, which is
+// longer than 16 bytes and so always takes both of write_padded's copies.
+using BorderSequence = PaddedSequence<32>;
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
 // it is full and by flush(). Many small pieces (a word and its sequences) gather in
@@ -204,6 +207,15 @@ class OutputBuffer {
     if constexpr (Padded > FIRST) {
       if (sequence.padded_size() > FIRST) std::memcpy(to + FIRST, sequence.padded() + FIRST, Padded - FIRST);
     }
+    return to + sequence.padded_size();
+  }
+
+  // Writes a sequence that fits its padded copy at `to`, which must have `Padded`
+  // bytes of room, as one copy of that size, whatever its length: for a sequence
+  // that write_padded would copy in two parts. Gives its end.
+  template <std::size_t Padded>
+  static char* write_whole(char* to, const PaddedSequence<Padded>& sequence) {
+    std::memcpy(to, sequence.padded(), Padded);
     return to + sequence.padded_size();
   }
 

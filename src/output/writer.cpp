@@ -233,14 +233,14 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
                                                              std::size_t ending_columns,
                                                              const Sequences& starting,
                                                              std::size_t starting_columns) {
-  const Sequence& border = styles_.vertical_border();
+  const BorderSequence& border = styles_.vertical_border();
   // Most often the three fit one room checked once; else each is put on its own.
   if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
       starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
-    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
     if (ending_columns != 0)
       to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_padded(to, border);
+    to = OutputBuffer::write_whole(to, border);
     if (starting_columns != 0) {
       to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
     }
