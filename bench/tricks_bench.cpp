@@ -24,12 +24,19 @@
 //                             line, texts not looked at (the line is clean); a
 //                             closing is one 16-byte copy, an opening one of 16
 //                             and, when longer, one of the other 32
+//   Pieces/ThreeByteShortest  the same with a text of one to three bytes copied as
+//                             its first, middle and last byte, the one-byte blank
+//                             between words too, which the writer copies as one
 //   Pieces/WholeOpenings      the same with every opening one 48-byte copy
 //   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
 //                             as an opening's
 //   CellBorders/OneRoom       the piece lines as table rows of four cells, each
 //                             cell's closing fill, the border after it and the next
 //                             cell's opening fill written into one room checked once
+//   CellBorders/BorderInParts the same rows with each border copied as
+//                             write_padded copies a sequence, its first 16 bytes
+//                             and then, as it is longer, the rest; the writer
+//                             copies the whole padded border at once
 //   CellBorders/EachPut       the same rows with every border and fill put on its
 //                             own, each with its own look at the room
 //   FlagIndex/OneWord         a span's style index from its four flags read as one
@@ -339,6 +346,31 @@ void PiecesRoomPerLine(benchmark::State& state) {
 }
 BENCHMARK(PiecesRoomPerLine)->Name("Pieces/RoomPerLine");
 
+void PiecesThreeByteShortest(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    for (; span != end; ++span) {
+      const Sequences& piece = styles.span(sequences, *span);
+      const std::string_view text = span->text;
+      to = OutputBuffer::write_padded(to, piece.opening);
+      if (const std::size_t n = text.size(); n < 4) {
+        if (n != 0) {
+          to[0] = text[0];
+          to[n / 2] = text[n / 2];
+          to[n - 1] = text[n - 1];
+        }
+        to += n;
+      } else {
+        to = OutputBuffer::write_short_text(to, text);
+      }
+      to = OutputBuffer::write_padded(to, piece.closing);
+    }
+    out.commit(to);
+  });
+}
+BENCHMARK(PiecesThreeByteShortest)->Name("Pieces/ThreeByteShortest");
+
 void PiecesWholeOpenings(benchmark::State& state) {
   write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
                          const Span* span, const Span* end) {
@@ -393,32 +425,46 @@ constexpr std::size_t CELLS_PER_ROW = 4;
 
 std::size_t cell_fill(std::size_t cell) { return cell % 4 + 1; }
 
-void CellBordersOneRoom(benchmark::State& state) {
-  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
-                         const Span* span, const Span* end) {
-    const Sequence& border = styles.vertical_border();
+// The rows with each cell's closing fill, the border after it and the next cell's
+// opening fill written into one room checked once, the border by `write_border`.
+template <typename WriteBorder>
+void cell_borders_one_room(benchmark::State& state, WriteBorder write_border) {
+  write_pieces(state, [&](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                          const Span* span, const Span* end) {
+    const BorderSequence& border = styles.vertical_border();
     const Sequences& fill = sequences.fill;
     const std::size_t cell_spans = static_cast<std::size_t>(end - span) / CELLS_PER_ROW;
     std::size_t ending_columns = 0;
     for (std::size_t cell = 0; cell < CELLS_PER_ROW; ++cell) {
-      char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+      char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
       if (ending_columns != 0)
         to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
-      out.commit(OutputBuffer::write_padded(to, border));
+      out.commit(write_border(to, border));
       write_cell_pieces(out, styles, sequences, span + cell * cell_spans, span + (cell + 1) * cell_spans);
       ending_columns = cell_fill(cell);
     }
-    char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+    char* to = out.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
     to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
-    out.commit(OutputBuffer::write_padded(to, border));
+    out.commit(write_border(to, border));
   });
 }
+
+void CellBordersOneRoom(benchmark::State& state) {
+  cell_borders_one_room(
+      state, [](char* to, const BorderSequence& border) { return OutputBuffer::write_whole(to, border); });
+}
 BENCHMARK(CellBordersOneRoom)->Name("CellBorders/OneRoom");
+
+void CellBordersBorderInParts(benchmark::State& state) {
+  cell_borders_one_room(
+      state, [](char* to, const BorderSequence& border) { return OutputBuffer::write_padded(to, border); });
+}
+BENCHMARK(CellBordersBorderInParts)->Name("CellBorders/BorderInParts");
 
 void CellBordersEachPut(benchmark::State& state) {
   write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
                          const Span* span, const Span* end) {
-    const Sequence& border = styles.vertical_border();
+    const BorderSequence& border = styles.vertical_border();
     const Sequences& fill = sequences.fill;
     const std::size_t cell_spans = static_cast<std::size_t>(end - span) / CELLS_PER_ROW;
     for (std::size_t cell = 0; cell < CELLS_PER_ROW; ++cell) {

@@ -1,5 +1,6 @@
 #include "output/encoded_styles.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmark {
@@ -52,8 +53,12 @@ std::unique_ptr<LineSequences> EncodedStyles::encode_line(const LineStyle& line)
     return std::array<Sequences, FLAG_COMBINATIONS>{
         encode(span_style(style_set_, line, span_with_flags(I)))...};
   };
-  return std::make_unique<LineSequences>(
+  auto sequences = std::make_unique<LineSequences>(
       LineSequences{span_sequences(std::make_index_sequence<FLAG_COMBINATIONS>{}), encode(line.text_style)});
+  sequences->spans_padded =
+      ellipsis_.padded && std::all_of(sequences->spans.begin(), sequences->spans.end(),
+                                      [](const Sequences& span) { return span.padded; });
+  return sequences;
 }
 
 TextStyle span_style(const StyleSet& style_set, const LineStyle& line_style, const Span& span) {

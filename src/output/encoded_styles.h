@@ -108,6 +108,9 @@ inline std::size_t flag_index(const Span& span) {
 struct LineSequences {
   std::array<Sequences, FLAG_COMBINATIONS> spans;
   Sequences fill;
+  // Whether the sequences of every span fit their padded copies, the ellipsis's
+  // too: then a line in this style is written without a look at each piece's.
+  bool spans_padded = false;
 };
 
 // The sequences of every style a writer uses: the fixed ones made at once, those of
@@ -140,7 +143,7 @@ class EncodedStyles {
   const Sequences& blank() const { return blank_; }
   const Sequences& border() const { return border_; }
   // A table's vertical border, "│" in the border style, whole.
-  const Sequence& vertical_border() const { return vertical_border_; }
+  const BorderSequence& vertical_border() const { return vertical_border_; }
   // The pieces of a list item's prefix: a blank piece per level of depth, the
   // bullet, a blank piece; list_prefix gives them whole for a depth below
   // LIST_DEPTHS. A quote's prefix is its mark and a blank piece.
@@ -156,7 +159,7 @@ class EncodedStyles {
   Sequences blank_;
   Sequences border_;
   Sequences ellipsis_;
-  Sequence vertical_border_;
+  BorderSequence vertical_border_;
   std::string blank_piece_;
   std::string bullet_;
   std::array<std::string, LIST_DEPTHS> list_prefixes_;

@@ -61,6 +61,9 @@ class PaddedSequence {
 
 using Sequence = PaddedSequence<48>;
 using ClosingSequence = PaddedSequence<16>;
+// A table's vertical border, whole: a colour, the glyph and its reset, which is
+// longer than 16 bytes and so always takes both of write_padded's copies.
+using BorderSequence = PaddedSequence<32>;
 
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
 // it is full and by flush(). Many small pieces (a word and its sequences) gather in
@@ -207,6 +210,15 @@ class OutputBuffer {
     return to + sequence.padded_size();
   }
 
+  // Writes a sequence that fits its padded copy at `to`, which must have `Padded`
+  // bytes of room, as one copy of that size, whatever its length: for a sequence
+  // that write_padded would copy in two parts. Gives its end.
+  template <std::size_t Padded>
+  static char* write_whole(char* to, const PaddedSequence<Padded>& sequence) {
+    std::memcpy(to, sequence.padded(), Padded);
+    return to + sequence.padded_size();
+  }
+
   // Whether the document may hold controls at all.
   [[nodiscard]] TextControls controls() const { return controls_; }
 
@@ -237,15 +249,18 @@ class OutputBuffer {
 
   // Copies up to SHORT_COPY bytes as two fixed-size copies that overlap in the
   // middle, which compile to a few register moves; nothing past `bytes` is read.
-  // The shortest texts are looked for first: a blank between words is one byte.
+  // The shortest texts are looked for first: a blank between words is one byte,
+  // the most common text of all, and is copied as one.
   static void copy_short(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t n = bytes.size();
     if (n < 4) {
-      if (n == 0) return;
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
+      if (n == 1) {
+        to[0] = from[0];
+      } else if (n != 0) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+      }
     } else if (n <= 8) {
       std::memcpy(to, from, 4);
       std::memcpy(to + n - 4, from + n - 4, 4);

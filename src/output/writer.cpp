@@ -1,6 +1,7 @@
 #include "output/writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -41,13 +42,30 @@ constexpr RuleGlyphs rule_glyphs(RulePosition position) {
 }
 
 [[gnu::noinline]] void put_long_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
+  // Most often a wide fill between sequences that fit: the three go into one room.
+  if (sequences.padded) {
+    if (char* to = out.reserve(Sequence::PADDED + columns + ClosingSequence::PADDED)) {
+      to = OutputBuffer::write_padded(to, sequences.opening);
+      std::memset(to, ' ', columns);
+      out.commit(OutputBuffer::write_padded(to + columns, sequences.closing));
+      return;
+    }
+  }
   out.put(sequences.opening);
   out.put_repeated(' ', columns);
   out.put(sequences.closing);
 }
 
-// A piece whose text is known to hold nothing that is not written as it stands.
+// A piece whose text is known to hold nothing that is not written as it stands,
+// and whose sequences are known to fit their padded copies: the three go into one
+// room, checked once, unless the piece is longer than the whole buffer.
 [[gnu::noinline]] void put_clean_piece(OutputBuffer& out, const Sequences& sequences, std::string_view text) {
+  if (char* to = out.reserve(Sequence::PADDED + text.size() + ClosingSequence::PADDED)) {
+    to = OutputBuffer::write_padded(to, sequences.opening);
+    std::memcpy(to, text.data(), text.size());
+    out.commit(OutputBuffer::write_padded(to + text.size(), sequences.closing));
+    return;
+  }
   out.put(sequences.opening);
   out.put(text);
   out.put(sequences.closing);
@@ -61,6 +79,13 @@ void put_text_piece(OutputBuffer& out, const Sequences& sequences, std::string_v
 void put_fill(OutputBuffer& out, const Sequences& sequences, std::size_t columns) {
   if (!out.put_short_fill(sequences.opening, columns, sequences.closing))
     put_long_fill(out, sequences, columns);
+}
+
+// The pieces of a line in a style whose sequences do not all fit their padded
+// copies, each put on its own.
+[[gnu::noinline]] void put_each_piece(OutputBuffer& out, const EncodedStyles& styles,
+                                      const std::vector<Span>& spans, const LineSequences& sequences) {
+  for (const Span& span : spans) put_text_piece(out, styles.span(sequences, span), span.text);
 }
 
 void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view glyph, std::size_t count) {
@@ -118,8 +143,11 @@ bool LineWriter::take(const LaidOutLine& line) {
   return true;
 }
 
-void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
-                           const Fills& fills) {
+// Inlined into take(), its one caller: the most common line pays for one call
+// fewer.
+[[gnu::always_inline]] inline void LineWriter::span_line(const LaidOutSpanLine& span_line,
+                                                         std::size_t style_index, const LineStyle& style,
+                                                         const Fills& fills) {
   // A blank line, the most common line of all, writes nothing unless its style
   // would move it.
   if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
@@ -136,6 +164,12 @@ void LineWriter::span_line(const LaidOutSpanLine& span_line, std::size_t style_i
 
 void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
   const std::vector<Span>& spans = span_line.spans;
+  // Empty table cells and blank list items are common: they cost no call.
+  if (spans.empty()) return;
+  if (!sequences.spans_padded) [[unlikely]] {
+    put_each_piece(out_, styles_, spans, sequences);
+    return;
+  }
   if (span_line.may_hold_controls && out_.controls() == TextControls::Possible) {
     this->spans<true>(spans.data(), spans.data() + spans.size(), sequences);
   } else {
@@ -145,10 +179,10 @@ void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& se
 
 template <bool LookAtTexts>
 void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
-  // Pieces are written straight into room checked once for many of them. A piece
-  // that is not short, or whose text must be looked at and holds something that is
-  // not written as it stands, goes the long way, and the rest of the line starts
-  // over after it.
+  // Pieces are written straight into room checked once for many of them; their
+  // sequences are known to fit their padded copies. A piece that is not short, or
+  // whose text must be looked at and holds something that is not written as it
+  // stands, goes the long way, and the rest of the line starts over after it.
   constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
   while (next != end) {
     const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
@@ -156,8 +190,8 @@ void LineWriter::spans(const Span* next, const Span* end, const LineSequences& s
     for (; next != checked_end; ++next) {
       const Sequences& piece = styles_.span(sequences, *next);
       const std::string_view text = next->text;
-      if (text.size() > OutputBuffer::SHORT_COPY || !piece.padded ||
-          (LookAtTexts && !out_.written_as_it_stands(text))) [[unlikely]] {
+      if (text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
+          [[unlikely]] {
         break;
       }
       to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
@@ -199,14 +233,14 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
                                                              std::size_t ending_columns,
                                                              const Sequences& starting,
                                                              std::size_t starting_columns) {
-  const Sequence& border = styles_.vertical_border();
+  const BorderSequence& border = styles_.vertical_border();
   // Most often the three fit one room checked once; else each is put on its own.
   if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
       starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
-    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + Sequence::PADDED);
+    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
     if (ending_columns != 0)
       to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_padded(to, border);
+    to = OutputBuffer::write_whole(to, border);
     if (starting_columns != 0) {
       to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
     }
