@@ -44,7 +44,9 @@
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it: a line is cut and looked at in
 //                             block scans, left in the text unless rewritten, and
-//                             rewritten from its first bracket in block copies
+//                             rewritten from its first bracket a block at a time,
+//                             each block stored in one copy and its rest again
+//                             behind each bracket
 //   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
 //                             "<" or bracket, and rewritten a memcpy per run
 //   SkipEmpty/Blocks          the run of empty lines of an 8 MiB document of
