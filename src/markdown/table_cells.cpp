@@ -11,6 +11,7 @@ namespace velmark {
 namespace {
 
 constexpr bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+constexpr bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::size_t leading_white_space(std::string_view text) {
   std::size_t end = 0;
@@ -99,6 +100,10 @@ class CellReader {
       return true;
     }
     cell.kind = cell_kind(scanner_);
+    // White space at the cell's start would only be trimmed off its first span, or
+    // make a blank span to be dropped: the parse starts behind it.
+    while (scanner_.pos < scanner_.line.size() && is_ascii_white_space(scanner_.line[scanner_.pos]))
+      ++scanner_.pos;
     scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
     cell.spans.clear();
     parse_spans(scanner_, true, cell.spans);
