@@ -153,7 +153,14 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
 
     switch (c) {
       case '*':
-        after_star = true;
+        if (i + 1 < size && line[i + 1] == '*') {
+          // "**", the most common marker of all, taken at once.
+          cut.emit(i, 2);
+          s.bold = !s.bold;
+          ++i;
+        } else {
+          after_star = true;
+        }
         break;
       case '~':
         after_tilde = true;
