@@ -113,13 +113,15 @@ template <typename BlockMask, typename IsMatch>
 inline std::size_t find_in_blocks(std::string_view text, std::size_t pos, BlockMask block_mask,
                                   IsMatch is_match) {
   const std::size_t size = text.size();
-  for (; size - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
-    if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
-      return pos + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-  }
-  if (pos == size) return size;
   if (size >= BLOCK_SIZE) {
+    // The last whole block starts here; compared with it, the loop keeps one count.
+    const std::size_t last_block = size - BLOCK_SIZE;
+    for (; pos <= last_block; pos += BLOCK_SIZE) {
+      if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
+        return pos + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+    if (pos == size) return size;
     const unsigned mask = block_mask(text.data() + size - BLOCK_SIZE) >> (BLOCK_SIZE - (size - pos));
     return mask == 0 ? size : pos + static_cast<std::size_t>(std::countr_zero(mask));
   }
