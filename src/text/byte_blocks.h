@@ -141,10 +141,14 @@ inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
 // The position of the first line feed at or after `pos`, or text.size(): lines
 // are taken two blocks a step.
 inline std::size_t find_line_feed(std::string_view text, std::size_t pos) {
-  for (; text.size() - pos >= 2 * BLOCK_SIZE; pos += 2 * BLOCK_SIZE) {
-    const unsigned low = block_matches<'\n'>(text.data() + pos);
-    const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
-    if ((low | high) != 0) return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+  if (text.size() >= 2 * BLOCK_SIZE) {
+    const std::size_t last_pair = text.size() - 2 * BLOCK_SIZE;
+    for (; pos <= last_pair; pos += 2 * BLOCK_SIZE) {
+      const unsigned low = block_matches<'\n'>(text.data() + pos);
+      const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
+      if ((low | high) != 0)
+        return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+    }
   }
   return find_first_of<'\n'>(text, pos);
 }
@@ -175,8 +179,9 @@ inline void copy_blocks(char* to, const char* from, std::size_t n) {
 // The position of the first byte of `text` at or after `pos` that is 0x80 or
 // above, or text.size().
 inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
-  while (text.size() - pos >= 4 * BLOCK_SIZE && !any_non_ascii_in_four_blocks(text.data() + pos)) {
-    pos += 4 * BLOCK_SIZE;
+  if (text.size() >= 4 * BLOCK_SIZE) {
+    const std::size_t last_four = text.size() - 4 * BLOCK_SIZE;
+    while (pos <= last_four && !any_non_ascii_in_four_blocks(text.data() + pos)) pos += 4 * BLOCK_SIZE;
   }
   return find_in_blocks(
       text, pos, [](const char* from) { return block_non_ascii(from); },
