@@ -54,14 +54,13 @@ Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean
   }
   to += clean;
 
-  // The `length` bytes at `at`, at most a block, written; where it stopped at a "<",
-  // or nullptr.
-  const auto rewrite_block = [&](std::ptrdiff_t length) -> const char* {
+  const auto matches = [](const char* block) {
+    return StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
+  };
+  // The `length` bytes at `at`, at most a block and already stored at `to`, with
+  // the brackets at `hits` replaced; where it stopped at a "<", or nullptr.
+  const auto replace = [&](unsigned hits, std::ptrdiff_t length) -> const char* {
     const char* const block = begin + at;
-    unsigned hits =
-        StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
-    if (length < static_cast<std::ptrdiff_t>(BLOCK)) hits &= (1u << length) - 1;
-    std::memcpy(to, block, BLOCK);
     const char* from = block;
     for (; hits != 0; hits &= hits - 1) {
       const char* bracket = block + std::countr_zero(hits);
@@ -77,10 +76,23 @@ Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean
     return nullptr;
   };
   while (at < full_blocks_end) {
-    if (const char* open = rewrite_block(BLOCK)) return {to, static_cast<std::size_t>(open - begin)};
+    const char* const block = begin + at;
+    const unsigned hits = matches(block);
+    std::memcpy(to, block, BLOCK);
+    if (hits == 0) {
+      // Most blocks hold no bracket and are done with that copy.
+      to += BLOCK;
+      at += BLOCK;
+    } else if (const char* open = replace(hits, BLOCK)) {
+      return {to, static_cast<std::size_t>(open - begin)};
+    }
   }
   if (at < size && at < readable_blocks_end) {
-    if (const char* open = rewrite_block(size - at)) return {to, static_cast<std::size_t>(open - begin)};
+    const char* const block = begin + at;
+    std::memcpy(to, block, BLOCK);
+    if (const char* open = replace(matches(block) & ((1u << (size - at)) - 1), size - at)) {
+      return {to, static_cast<std::size_t>(open - begin)};
+    }
   }
   for (const char* from = begin + at; from < end; ++from) {
     if (*from == '[') {
