@@ -52,6 +52,11 @@
 //   SkipEmpty/Blocks          the run of empty lines of an 8 MiB document of
 //                             nothing else, passed a block at a time
 //   SkipEmpty/Bytes           the same a byte at a time
+//   Printable/FourBlocks      whether each line of the document is printable ASCII,
+//                             as the parser asks of the lines it reads: 64 bytes a
+//                             step, one add and one compare a block, the last bytes
+//                             in the 64 that end the line
+//   Printable/Blocks          the same a block at a time, two compares a block
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -709,6 +714,34 @@ void SimplifyCopyEachRun(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyCopyEachRun)->Name("Simplify/CopyEachRun")->Unit(benchmark::kMillisecond);
+
+// Counts the lines of the document that `check` finds printable ASCII.
+template <typename Check>
+void printable_lines(benchmark::State& state, Check check) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t printable = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      printable += check(text.substr(start, end - start)) ? 1 : 0;
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(printable);
+  }
+  count_bytes(state, text.size());
+}
+
+void PrintableFourBlocks(benchmark::State& state) { printable_lines(state, bytes::is_printable_ascii); }
+BENCHMARK(PrintableFourBlocks)->Name("Printable/FourBlocks");
+
+void PrintableBlocks(benchmark::State& state) {
+  printable_lines(state, [](std::string_view line) {
+    return bytes::find_in_blocks(
+               line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
+               [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
+  });
+}
+BENCHMARK(PrintableBlocks)->Name("Printable/Blocks");
 
 const std::string& empty_lines() {
   static const std::string text(8 << 20, '\n');

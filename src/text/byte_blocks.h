@@ -104,6 +104,28 @@ inline bool any_non_ascii_in_four_blocks(const char* from) {
 #endif
 }
 
+// Whether all 64 bytes at `from` are printable ASCII, 0x20 to 0x7E. One added to
+// such a byte gives 0x21 to 0x7F, above 0x20 as a signed byte, while DEL gives
+// -128 and a byte from 0x80 up -127 to 0: one add and one compare a block, and
+// the four blocks folded into one test.
+inline bool all_printable_in_four_blocks(const char* from) {
+#if defined(__SSE2__)
+  const auto printable = [from](std::size_t block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * BLOCK_SIZE));
+    return _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+  };
+  const __m128i all =
+      _mm_and_si128(_mm_and_si128(printable(0), printable(1)), _mm_and_si128(printable(2), printable(3)));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+  for (std::size_t i = 0; i < 4 * BLOCK_SIZE; ++i) {
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
+#endif
+}
+
 // The first position at or after `pos` where the block masks of `text` have a bit
 // set, or text.size(); `is_match` answers for one byte where the text is shorter
 // than a block. The bytes after the last whole block are tested in the block that
@@ -189,8 +211,17 @@ inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
 }
 
 // Whether every byte of `text` is printable ASCII: none below 0x20, DEL or 0x80 and
-// above.
+// above. A text of 64 bytes or more is taken 64 at a time, its last bytes in the 64
+// that end it, which overlap bytes already passed; a shorter one a block at a time.
 inline bool is_printable_ascii(std::string_view text) {
+  constexpr std::size_t STEP = 4 * BLOCK_SIZE;
+  if (text.size() >= STEP) {
+    const std::size_t last_step = text.size() - STEP;
+    for (std::size_t pos = 0; pos < last_step; pos += STEP) {
+      if (!all_printable_in_four_blocks(text.data() + pos)) return false;
+    }
+    return all_printable_in_four_blocks(text.data() + last_step);
+  }
   return find_in_blocks(
              text, 0, [](const char* from) { return block_outside_ascii<0x20>(from); },
              [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == text.size();
