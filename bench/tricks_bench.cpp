@@ -56,7 +56,10 @@
 //                             as the parser asks of the lines it reads: 64 bytes a
 //                             step, one add and one compare a block, the last bytes
 //                             in the 64 that end the line
-//   Printable/Blocks          the same a block at a time, two compares a block
+//   Printable/Blocks          the same a block at a time, one add and one compare
+//                             a block
+//   Printable/TwoCompares     the same a block at a time, each block compared below
+//                             0x20 and with DEL
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -742,6 +745,24 @@ void PrintableBlocks(benchmark::State& state) {
   });
 }
 BENCHMARK(PrintableBlocks)->Name("Printable/Blocks");
+
+void PrintableTwoCompares(benchmark::State& state) {
+  printable_lines(state, [](std::string_view line) {
+    const auto outside = [](const char* from) {
+#if defined(__SSE2__)
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
+#else
+      return bytes::block_outside_ascii<0x20>(from);
+#endif
+    };
+    return bytes::find_in_blocks(line, 0, outside, [](unsigned char byte) {
+             return byte < 0x20 || byte >= 0x7F;
+           }) == line.size();
+  });
+}
+BENCHMARK(PrintableTwoCompares)->Name("Printable/TwoCompares");
 
 const std::string& empty_lines() {
   static const std::string text(8 << 20, '\n');

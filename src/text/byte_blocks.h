@@ -73,11 +73,12 @@ template <unsigned char Low>
 inline unsigned block_outside_ascii(const char* from) {
   static_assert(Low > 0 && Low < 0x7F);
 #if defined(__SSE2__)
-  // Compared as signed bytes, everything from 0x80 up lies below `Low`.
+  // One added to a byte in the range gives Low + 1 to 0x7F, above `Low` as a signed
+  // byte; DEL gives -128, and a byte from 0x80 up -127 to 0.
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(Low))),
-                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
-  return static_cast<unsigned>(_mm_movemask_epi8(outside));
+  const __m128i inside =
+      _mm_cmpgt_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(static_cast<char>(Low)));
+  return static_cast<unsigned>(_mm_movemask_epi8(inside)) ^ 0xFFFFu;
 #else
   unsigned mask = 0;
   for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
