@@ -48,15 +48,14 @@ std::size_t trailing_white_space(std::string_view text) {
 // White space is trimmed off the cell's ends, dropping spans that become empty;
 // code spans are kept as written and stop the trimming.
 void trim_cell(std::vector<Span>& spans) {
-  std::size_t first = 0;
-  while (first < spans.size() && !spans[first].code) {
-    std::string_view& text = spans[first].text;
-    text.remove_prefix(leading_white_space(text));
-    if (!text.empty()) break;
+  auto first = spans.begin();
+  while (first != spans.end() && !first->code) {
+    first->text.remove_prefix(leading_white_space(first->text));
+    if (!first->text.empty()) break;
     ++first;
   }
   // Erased in one step so that a cell of many blank spans stays linear.
-  if (first != 0) spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(first));
+  if (first != spans.begin()) spans.erase(spans.begin(), first);
 
   while (!spans.empty() && !spans.back().code) {
     std::string_view& text = spans.back().text;
