@@ -1,8 +1,8 @@
 // The speed tricks of the hot code, each beside what it replaced, on a list
 // document of 4 MiB, so that each shows it still pays:
 //
-//   FindSpecial/Blocks        the inline parser's skip to its next marker byte,
-//                             sixteen bytes at a time
+//   FindSpecial/Blocks        the inline parser's skip to its next marker byte in
+//                             a table cell, sixteen bytes at a time
 //   FindSpecial/ByteTable     the same skip a byte at a time through a table
 //   FindSpecial/EachLine      the block skip over each line as a text of its own,
 //                             its last bytes tested in the block that ends it
