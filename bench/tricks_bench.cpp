@@ -1,8 +1,8 @@
 // The speed tricks of the hot code, each beside what it replaced, on a list
 // document of 4 MiB, so that each shows it still pays:
 //
-//   FindSpecial/Blocks        the inline parser's skip to its next marker byte,
-//                             sixteen bytes at a time
+//   FindSpecial/Blocks        the inline parser's skip to its next marker byte in
+//                             a table cell, sixteen bytes at a time
 //   FindSpecial/ByteTable     the same skip a byte at a time through a table
 //   FindSpecial/EachLine      the block skip over each line as a text of its own,
 //                             its last bytes tested in the block that ends it
@@ -51,12 +51,22 @@
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it: a line is cut and looked at in
 //                             block scans, left in the text unless rewritten, and
-//                             rewritten from its first bracket in block copies
+//                             rewritten from its first bracket a block at a time,
+//                             each block stored in one copy and its rest again
+//                             behind each bracket
 //   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
 //                             "<" or bracket, and rewritten a memcpy per run
 //   SkipEmpty/Blocks          the run of empty lines of an 8 MiB document of
 //                             nothing else, passed a block at a time
 //   SkipEmpty/Bytes           the same a byte at a time
+//   Printable/FourBlocks      whether each line of the document is printable ASCII,
+//                             as the parser asks of the lines it reads: 64 bytes a
+//                             step, one add and one compare a block, the last bytes
+//                             in the 64 that end the line
+//   Printable/Blocks          the same a block at a time, one add and one compare
+//                             a block
+//   Printable/TwoCompares     the same a block at a time, each block compared below
+//                             0x20 and with DEL
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -753,6 +763,52 @@ void SimplifyCopyEachRun(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyCopyEachRun)->Name("Simplify/CopyEachRun")->Unit(benchmark::kMillisecond);
+
+// Counts the lines of the document that `check` finds printable ASCII.
+template <typename Check>
+void printable_lines(benchmark::State& state, Check check) {
+  const std::string_view text = document();
+  for (auto _ : state) {
+    std::size_t printable = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      printable += check(text.substr(start, end - start)) ? 1 : 0;
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(printable);
+  }
+  count_bytes(state, text.size());
+}
+
+void PrintableFourBlocks(benchmark::State& state) { printable_lines(state, bytes::is_printable_ascii); }
+BENCHMARK(PrintableFourBlocks)->Name("Printable/FourBlocks");
+
+void PrintableBlocks(benchmark::State& state) {
+  printable_lines(state, [](std::string_view line) {
+    return bytes::find_in_blocks(
+               line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
+               [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
+  });
+}
+BENCHMARK(PrintableBlocks)->Name("Printable/Blocks");
+
+void PrintableTwoCompares(benchmark::State& state) {
+  printable_lines(state, [](std::string_view line) {
+    const auto outside = [](const char* from) {
+#if defined(__SSE2__)
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
+#else
+      return bytes::block_outside_ascii<0x20>(from);
+#endif
+    };
+    return bytes::find_in_blocks(line, 0, outside, [](unsigned char byte) {
+             return byte < 0x20 || byte >= 0x7F;
+           }) == line.size();
+  });
+}
+BENCHMARK(PrintableTwoCompares)->Name("Printable/TwoCompares");
 
 const std::string& empty_lines() {
   static const std::string text(8 << 20, '\n');

@@ -36,8 +36,6 @@ bool DocumentLines::next(MdLine& md_line) {
 
 bool DocumentLines::lasts() const { return last_kept_ || last_line_.empty() || source_.in_text(last_line_); }
 
-DocumentLines::Mark DocumentLines::mark() const { return {source_.position(), in_fence_}; }
-
 void DocumentLines::back_to(Mark mark) {
   source_.seek(mark.position);
   in_fence_ = mark.in_fence;

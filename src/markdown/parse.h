@@ -76,7 +76,7 @@ class DocumentLines {
   // without alignments.
   [[nodiscard]] std::size_t skip_lone_bar_lines() { return in_fence_ ? 0 : source_.skip_lone_bar_lines(); }
 
-  [[nodiscard]] Mark mark() const;
+  [[nodiscard]] Mark mark() const { return {source_.position(), in_fence_}; }
   void back_to(Mark mark);
 
  private:

@@ -18,8 +18,15 @@ namespace {
 
 // The position of the next byte at or after `pos` that may change the parser's
 // state outside inline code, or line.size(). Every other byte is skipped in bulk.
+// Outside a table cell a "|" matters only right after a marker, where bytes are
+// read one at a time, so the skip passes it.
+template <bool StopAtPipe>
 std::size_t next_special_byte(std::string_view line, std::size_t pos) {
-  return bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, pos);
+  if constexpr (StopAtPipe) {
+    return bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, pos);
+  } else {
+    return bytes::find_first_of<'*', '~', '`', '\\'>(line, pos);
+  }
 }
 
 constexpr bool is_escapable(char c) { return c == '*' || c == '`' || c == '|' || c == '~'; }
@@ -42,9 +49,9 @@ class SpanCutter {
   std::vector<Span>& spans_;
 };
 
-}  // namespace
-
-void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
+// parse_spans, made once for each way of reading a "|".
+template <bool StopAtPipe>
+void cut_spans(LineScanner& s, std::vector<Span>& spans) {
   const std::string_view line = s.line;
   const std::size_t size = line.size();
   if (s.pos > size) s.pos = size;
@@ -62,7 +69,7 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
         if (tick == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(tick) - line.data());
       } else {
-        i = next_special_byte(line, i);
+        i = next_special_byte<StopAtPipe>(line, i);
         if (i == size) break;
       }
     }
@@ -115,7 +122,7 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
           s.code = true;
           break;
         case '|':
-          if (stop_at_pipe) {
+          if constexpr (StopAtPipe) {
             // The star is dropped without toggling italic.
             cut.emit(i - 1, 1);
             return;
@@ -136,7 +143,7 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
           after_star = true;  // the lone tilde stays in the text
           break;
         case '|':
-          if (stop_at_pipe) {
+          if constexpr (StopAtPipe) {
             cut.emit(i - 1, 1);
             return;
           }
@@ -153,7 +160,14 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
 
     switch (c) {
       case '*':
-        after_star = true;
+        if (i + 1 < size && line[i + 1] == '*') {
+          // "**", the most common marker of all, taken at once.
+          cut.emit(i, 2);
+          s.bold = !s.bold;
+          ++i;
+        } else {
+          after_star = true;
+        }
         break;
       case '~':
         after_tilde = true;
@@ -163,7 +177,7 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
         s.code = true;
         break;
       case '|':
-        if (stop_at_pipe) {
+        if constexpr (StopAtPipe) {
           cut.emit(i, 0);
           return;
         }
@@ -178,6 +192,16 @@ void parse_spans(LineScanner& s, bool stop_at_pipe, std::vector<Span>& spans) {
   std::size_t end = size;
   if ((after_star && s.italic) || (after_tilde && s.strikeout)) --end;
   cut.emit(end, 0);
+}
+
+}  // namespace
+
+void parse_spans(LineScanner& scanner, bool stop_at_pipe, std::vector<Span>& spans) {
+  if (stop_at_pipe) {
+    cut_spans<true>(scanner, spans);
+  } else {
+    cut_spans<false>(scanner, spans);
+  }
 }
 
 std::vector<Span> parse_spans(LineScanner& scanner, bool stop_at_pipe) {

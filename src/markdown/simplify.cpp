@@ -1,5 +1,6 @@
 #include "markdown/simplify.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -30,44 +31,70 @@ struct Rewritten {
 // Its first `clean` bytes are known to hold no bracket. With StopAtOpen it stops
 // at the first "<", written up to it.
 //
-// The runs between brackets are copied a block at a time and each replacement is
-// stored four bytes wide, the bytes past it overwritten next. The text is readable
-// up to `readable_end`: bytes past the segment, to the end of its text, are read but
-// never used; within the last two blocks of the text bytes go one at a time.
+// Each block is stored where it goes in one copy; behind each bracket in it the
+// replacement is stored four bytes wide and the rest of the block copied again, the
+// bytes past them overwritten next. The text is readable up to `readable_end`: bytes
+// past the segment, to the end of its text, are read but never used; within the last
+// two blocks of the text bytes go one at a time.
 template <bool StopAtOpen>
 Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean, const char* readable_end) {
   const char* const begin = segment.data();
   const char* const end = begin + segment.size();
-  const char* from = begin;  // the first byte not yet written
-  const char* block = begin + clean;
-  // A run copied from behind the block ends at a bracket in it, so reads reach at
-  // most 15 bytes past the block.
-  for (; block < end && readable_end - block >= static_cast<std::ptrdiff_t>(2 * BLOCK); block += BLOCK) {
-    unsigned hits =
-        StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
-    if (end - block < static_cast<std::ptrdiff_t>(BLOCK)) hits &= (1u << (end - block)) - 1;
+  const auto size = static_cast<std::ptrdiff_t>(segment.size());
+  // A copy from behind a bracket reads as far as 31 bytes past its block's start.
+  const std::ptrdiff_t readable_blocks_end =
+      readable_end - begin - static_cast<std::ptrdiff_t>(2 * BLOCK) + 1;
+  const std::ptrdiff_t full_blocks_end =
+      std::min(size - static_cast<std::ptrdiff_t>(BLOCK) + 1, readable_blocks_end);
+  auto at = static_cast<std::ptrdiff_t>(clean);  // the first byte not yet written
+  if (at < readable_blocks_end) {
+    bytes::copy_blocks(to, begin, clean);
+  } else {
+    std::memcpy(to, begin, clean);
+  }
+  to += clean;
+
+  const auto matches = [](const char* block) {
+    return StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
+  };
+  // The `length` bytes at `at`, at most a block and already stored at `to`, with
+  // the brackets at `hits` replaced; where it stopped at a "<", or nullptr.
+  const auto replace = [&](unsigned hits, std::ptrdiff_t length) -> const char* {
+    const char* const block = begin + at;
+    const char* from = block;
     for (; hits != 0; hits &= hits - 1) {
-      const char* at = block + std::countr_zero(hits);
-      const auto run = static_cast<std::size_t>(at - from);
-      bytes::copy_blocks(to, from, run);
-      to += run;
-      if (StopAtOpen && *at == '<') return {to, static_cast<std::size_t>(at - begin)};
+      const char* bracket = block + std::countr_zero(hits);
+      to += bracket - from;
+      if (StopAtOpen && *bracket == '<') return bracket;
       std::memcpy(to, "**  ", 4);
-      to += *at == '[' ? 2 : 3;  // "**" or "** "
-      from = at + 1;
+      to += *bracket == '[' ? 2 : 3;  // "**" or "** "
+      from = bracket + 1;
+      std::memcpy(to, from, BLOCK);
+    }
+    to += block + length - from;
+    at += length;
+    return nullptr;
+  };
+  while (at < full_blocks_end) {
+    const char* const block = begin + at;
+    const unsigned hits = matches(block);
+    std::memcpy(to, block, BLOCK);
+    if (hits == 0) {
+      // Most blocks hold no bracket and are done with that copy.
+      to += BLOCK;
+      at += BLOCK;
+    } else if (const char* open = replace(hits, BLOCK)) {
+      return {to, static_cast<std::size_t>(open - begin)};
     }
   }
-  if (block >= end) {
-    // The last run; read a block at a time while that stays in the text.
-    const auto run = static_cast<std::size_t>(end - from);
-    if (readable_end - end >= static_cast<std::ptrdiff_t>(BLOCK)) {
-      bytes::copy_blocks(to, from, run);
-    } else {
-      std::memcpy(to, from, run);
+  if (at < size && at < readable_blocks_end) {
+    const char* const block = begin + at;
+    std::memcpy(to, block, BLOCK);
+    if (const char* open = replace(matches(block) & ((1u << (size - at)) - 1), size - at)) {
+      return {to, static_cast<std::size_t>(open - begin)};
     }
-    return {to + run, segment.size()};
   }
-  for (; from < end; ++from) {
+  for (const char* from = begin + at; from < end; ++from) {
     if (*from == '[') {
       std::memcpy(to, "**", 2);
       to += 2;

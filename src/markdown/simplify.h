@@ -36,7 +36,9 @@ class LineSimplifier {
   };
 
   // The line of `text` that starts at `start` (< text.size()), simplified.
-  [[nodiscard]] Line next(std::string_view text, std::size_t start);
+  // Always inlined into the readers in simplify.cpp, its only callers, which call it
+  // once a line.
+  [[nodiscard, gnu::always_inline]] inline Line next(std::string_view text, std::size_t start);
 
   // Whether the next line is inside a fenced block, and so kept as written.
   [[nodiscard]] bool in_fence() const { return in_fence_; }

@@ -11,6 +11,7 @@ namespace velmark {
 namespace {
 
 constexpr bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+constexpr bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::size_t leading_white_space(std::string_view text) {
   std::size_t end = 0;
@@ -47,15 +48,14 @@ std::size_t trailing_white_space(std::string_view text) {
 // White space is trimmed off the cell's ends, dropping spans that become empty;
 // code spans are kept as written and stop the trimming.
 void trim_cell(std::vector<Span>& spans) {
-  std::size_t first = 0;
-  while (first < spans.size() && !spans[first].code) {
-    std::string_view& text = spans[first].text;
-    text.remove_prefix(leading_white_space(text));
-    if (!text.empty()) break;
+  auto first = spans.begin();
+  while (first != spans.end() && !first->code) {
+    first->text.remove_prefix(leading_white_space(first->text));
+    if (!first->text.empty()) break;
     ++first;
   }
   // Erased in one step so that a cell of many blank spans stays linear.
-  if (first != 0) spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(first));
+  if (first != spans.begin()) spans.erase(spans.begin(), first);
 
   while (!spans.empty() && !spans.back().code) {
     std::string_view& text = spans.back().text;
@@ -99,6 +99,10 @@ class CellReader {
       return true;
     }
     cell.kind = cell_kind(scanner_);
+    // White space at the cell's start would only be trimmed off its first span, or
+    // make a blank span to be dropped: the parse starts behind it.
+    while (scanner_.pos < scanner_.line.size() && is_ascii_white_space(scanner_.line[scanner_.pos]))
+      ++scanner_.pos;
     scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
     cell.spans.clear();
     parse_spans(scanner_, true, cell.spans);

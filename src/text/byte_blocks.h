@@ -73,11 +73,12 @@ template <unsigned char Low>
 inline unsigned block_outside_ascii(const char* from) {
   static_assert(Low > 0 && Low < 0x7F);
 #if defined(__SSE2__)
-  // Compared as signed bytes, everything from 0x80 up lies below `Low`.
+  // One added to a byte in the range gives Low + 1 to 0x7F, above `Low` as a signed
+  // byte; DEL gives -128, and a byte from 0x80 up -127 to 0.
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(Low))),
-                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
-  return static_cast<unsigned>(_mm_movemask_epi8(outside));
+  const __m128i inside =
+      _mm_cmpgt_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(static_cast<char>(Low)));
+  return static_cast<unsigned>(_mm_movemask_epi8(inside)) ^ 0xFFFFu;
 #else
   unsigned mask = 0;
   for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
@@ -104,6 +105,28 @@ inline bool any_non_ascii_in_four_blocks(const char* from) {
 #endif
 }
 
+// Whether all 64 bytes at `from` are printable ASCII, 0x20 to 0x7E. One added to
+// such a byte gives 0x21 to 0x7F, above 0x20 as a signed byte, while DEL gives
+// -128 and a byte from 0x80 up -127 to 0: one add and one compare a block, and
+// the four blocks folded into one test.
+inline bool all_printable_in_four_blocks(const char* from) {
+#if defined(__SSE2__)
+  const auto printable = [from](std::size_t block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * BLOCK_SIZE));
+    return _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+  };
+  const __m128i all =
+      _mm_and_si128(_mm_and_si128(printable(0), printable(1)), _mm_and_si128(printable(2), printable(3)));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+  for (std::size_t i = 0; i < 4 * BLOCK_SIZE; ++i) {
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
+#endif
+}
+
 // The first position at or after `pos` where the block masks of `text` have a bit
 // set, or text.size(); `is_match` answers for one byte where the text is shorter
 // than a block. The bytes after the last whole block are tested in the block that
@@ -113,13 +136,15 @@ template <typename BlockMask, typename IsMatch>
 inline std::size_t find_in_blocks(std::string_view text, std::size_t pos, BlockMask block_mask,
                                   IsMatch is_match) {
   const std::size_t size = text.size();
-  for (; size - pos >= BLOCK_SIZE; pos += BLOCK_SIZE) {
-    if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
-      return pos + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-  }
-  if (pos == size) return size;
   if (size >= BLOCK_SIZE) {
+    // The last whole block starts here; compared with it, the loop keeps one count.
+    const std::size_t last_block = size - BLOCK_SIZE;
+    for (; pos <= last_block; pos += BLOCK_SIZE) {
+      if (const unsigned mask = block_mask(text.data() + pos); mask != 0) {
+        return pos + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+    if (pos == size) return size;
     const unsigned mask = block_mask(text.data() + size - BLOCK_SIZE) >> (BLOCK_SIZE - (size - pos));
     return mask == 0 ? size : pos + static_cast<std::size_t>(std::countr_zero(mask));
   }
@@ -139,10 +164,14 @@ inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
 // The position of the first line feed at or after `pos`, or text.size(): lines
 // are taken two blocks a step.
 inline std::size_t find_line_feed(std::string_view text, std::size_t pos) {
-  for (; text.size() - pos >= 2 * BLOCK_SIZE; pos += 2 * BLOCK_SIZE) {
-    const unsigned low = block_matches<'\n'>(text.data() + pos);
-    const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
-    if ((low | high) != 0) return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+  if (text.size() >= 2 * BLOCK_SIZE) {
+    const std::size_t last_pair = text.size() - 2 * BLOCK_SIZE;
+    for (; pos <= last_pair; pos += 2 * BLOCK_SIZE) {
+      const unsigned low = block_matches<'\n'>(text.data() + pos);
+      const unsigned high = block_matches<'\n'>(text.data() + pos + BLOCK_SIZE);
+      if ((low | high) != 0)
+        return pos + static_cast<std::size_t>(std::countr_zero(low | high << BLOCK_SIZE));
+    }
   }
   return find_first_of<'\n'>(text, pos);
 }
@@ -173,8 +202,9 @@ inline void copy_blocks(char* to, const char* from, std::size_t n) {
 // The position of the first byte of `text` at or after `pos` that is 0x80 or
 // above, or text.size().
 inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
-  while (text.size() - pos >= 4 * BLOCK_SIZE && !any_non_ascii_in_four_blocks(text.data() + pos)) {
-    pos += 4 * BLOCK_SIZE;
+  if (text.size() >= 4 * BLOCK_SIZE) {
+    const std::size_t last_four = text.size() - 4 * BLOCK_SIZE;
+    while (pos <= last_four && !any_non_ascii_in_four_blocks(text.data() + pos)) pos += 4 * BLOCK_SIZE;
   }
   return find_in_blocks(
       text, pos, [](const char* from) { return block_non_ascii(from); },
@@ -182,8 +212,17 @@ inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
 }
 
 // Whether every byte of `text` is printable ASCII: none below 0x20, DEL or 0x80 and
-// above.
+// above. A text of 64 bytes or more is taken 64 at a time, its last bytes in the 64
+// that end it, which overlap bytes already passed; a shorter one a block at a time.
 inline bool is_printable_ascii(std::string_view text) {
+  constexpr std::size_t STEP = 4 * BLOCK_SIZE;
+  if (text.size() >= STEP) {
+    const std::size_t last_step = text.size() - STEP;
+    for (std::size_t pos = 0; pos < last_step; pos += STEP) {
+      if (!all_printable_in_four_blocks(text.data() + pos)) return false;
+    }
+    return all_printable_in_four_blocks(text.data() + last_step);
+  }
   return find_in_blocks(
              text, 0, [](const char* from) { return block_outside_ascii<0x20>(from); },
              [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == text.size();

@@ -60,7 +60,7 @@ constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // when the bytes there are not one; pos must be < text.size().
 constexpr std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const utf8_detail::Lead lead = utf8_detail::LEADS[byte(pos)];
+  const utf8_detail::Lead& lead = utf8_detail::LEADS[byte(pos)];
   if (lead.length <= 1) return lead.length;
   if (text.size() - pos < lead.length) return 0;
   const unsigned char b1 = byte(pos + 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,39 @@ TEST(SimplifiedText, RewritesAtEveryOffsetOfLongLines) {
         EXPECT_EQ(simplified_text(">" + a + "<" + b + "]" + std::string(after) + more),
                   ">" + a + "<" + b + "** " + std::string(after) + more);
       }
+    }
+  }
+}
+
+// The line rewritten the plain way: the tag cut out, then each bracket replaced.
+std::string rewritten_plainly(std::string line) {
+  const std::size_t open = line.find('<');
+  const std::size_t close = line.rfind('>');
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    line.erase(open, close - open + 1);
+  std::string out;
+  for (const char c : line) out += c == '[' ? "**" : c == ']' ? "** " : std::string(1, c);
+  return out;
+}
+
+// Lines of many brackets, close together and far apart, with and without a tag, of
+// every length around the block sizes, each as a middle line and as the last.
+TEST(SimplifiedText, MatchesThePlainRewriteOnLinesDenseWithBrackets) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (std::size_t length = 0; length < 120; ++length) {
+    for (const std::string_view alphabet : {"[]ab", "[a]bcdefghijklmnop", "<[>]ab", "<ab[cdefghijklmn"}) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i)
+        line += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+      const std::string expected = rewritten_plainly(line);
+      EXPECT_EQ(simplified_text(line), expected) << line;
+      EXPECT_EQ(simplified_text(line + "\n" + line), expected + "\n" + expected) << line;
+      EXPECT_EQ(simplified_text(line + "\n" + std::string(40, 'x')), expected + "\n" + std::string(40, 'x'))
+          << line;
     }
   }
 }

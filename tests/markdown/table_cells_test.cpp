@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"| é |", "row:p:[é]"}, TableCase{"|\u200Bx\u200B|", "row:p:[\u200Bx\u200B]"},
                       // Broken sequences are never taken for white space.
                       TableCase{"|x\xA0|", "row:p:[x\xA0]"}, TableCase{"|x\xC2|", "row:p:[x\xC2]"},
-                      TableCase{"|\xA0x|", "row:p:[\xA0x]"}, TableCase{"|x\x85 |", "row:p:[x\x85]"}));
+                      TableCase{"|\xA0x|", "row:p:[\xA0x]"}, TableCase{"|x\x85 |", "row:p:[x\x85]"},
+                      TableCase{"| \t\x85x|", "row:p:[\x85x]"},
+                      // Blanks before a marker, an escape or other white space.
+                      TableCase{"|  \\*a |", "row:p:[*a]"}, TableCase{"| \u00A0 `a` |", "row:p:[a]c"},
+                      TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"}));
 
 INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                          ::testing::Values(TableCase{"|---|:--|--:|:-:|", "rule:-<>="},

@@ -37,10 +37,24 @@ TEST(BlockNonAscii, MarksBytesFromEightyUp) {
   EXPECT_EQ(block_non_ascii(block.data()), (1u << 3) | (1u << 15));
 }
 
+// The bytes outside [Low, 0x7E] are marked, for every byte value at either end of
+// the block.
+TEST(BlockOutsideAscii, MarksEveryByteOutsideTheRange) {
+  for (unsigned value = 0; value < 256; ++value) {
+    for (const std::size_t at : {std::size_t{0}, BLOCK_SIZE - 1}) {
+      std::string block(BLOCK_SIZE, 'a');
+      block[at] = static_cast<char>(value);
+      const unsigned bit = 1u << at;
+      EXPECT_EQ(block_outside_ascii<0x20>(block.data()), value < 0x20 || value > 0x7E ? bit : 0u) << value;
+      EXPECT_EQ(block_outside_ascii<0x21>(block.data()), value < 0x21 || value > 0x7E ? bit : 0u) << value;
+    }
+  }
+}
+
 // Every length takes its own path through blocks, words or bytes: one byte that is
 // not printable, at any offset, is seen, and the printable edges ' ' and '~' pass.
 TEST(IsPrintableAscii, SeesOneOtherByteAtEveryOffsetOfEveryLength) {
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= 140; ++length) {
     std::string plain(length, 'a');
     for (std::size_t at = 0; at < length; at += 2) plain[at] = at % 4 == 0 ? ' ' : '~';
     EXPECT_TRUE(is_printable_ascii(plain)) << length;
@@ -49,6 +63,21 @@ TEST(IsPrintableAscii, SeesOneOtherByteAtEveryOffsetOfEveryLength) {
         std::string text = plain;
         text[at] = other;
         EXPECT_FALSE(is_printable_ascii(text)) << length << " " << at << " " << int{other};
+      }
+    }
+  }
+}
+
+// Texts of 64 bytes and more are taken 64 at a time: every byte value is told
+// right, in the first step and in the last, which overlaps it.
+TEST(IsPrintableAscii, TellsEveryByteValueInLongTexts) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const bool printable = value >= 0x20 && value <= 0x7E;
+    for (const std::size_t length : {64, 100}) {
+      for (const std::size_t at : {std::size_t{0}, std::size_t{37}, length - 1}) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(value);
+        EXPECT_EQ(is_printable_ascii(text), printable) << value << " " << length << " " << at;
       }
     }
   }
