@@ -87,7 +87,7 @@ struct TokenEnd {
     pos += first.length;
   }
   while (pos < text.size()) {
-    if (!blank) {
+    if (!blank && is_visible_ascii(text[pos], code)) {
       // A run of visible ASCII, one column a character, extends a word while it
       // fits; a lone wide character can already exceed the maximum.
       const std::size_t room = width < max_width ? max_width - width : 0;
@@ -97,7 +97,7 @@ struct TokenEnd {
       pos = run_end;
       // Visible ASCII that is left over did not fit; a space is a blank.
       if (pos == text.size() || is_visible_ascii(text[pos], code) || (!code && text[pos] == ' ')) break;
-    } else if (is_visible_ascii(text[pos], false)) {
+    } else if (blank && is_visible_ascii(text[pos], false)) {
       break;
     }
     const MeasuredChar c = measure_char(text, pos);
