@@ -68,8 +68,8 @@
 //                             leading spaces, on the cells of a table
 //   ListMarker/Prefixes       the same by trying the four bullet prefixes in turn
 //   WrapTokens/Blocks         the wrapping tokens of the document's lines: in a
-//                             line of 48 bytes and more, the words and blanks of
-//                             each 48-byte window read from two masks made once,
+//                             line of 64 bytes and more, the words and blanks of
+//                             each 63-byte window read from two masks made once,
 //                             a shift and a count a token
 //   WrapTokens/EachToken      the same tokens found one at a time, a plain word
 //                             and the blank before the next in one sixteen-byte

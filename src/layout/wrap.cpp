@@ -133,27 +133,35 @@ struct TokenEnd {
   return read_token_in_general(text, code, pos, max_width);
 }
 
-// The bytes looked at in one step of for_each_plain_token: three blocks, so that a
-// window holds a dozen tokens of usual text, and the bit past its end fits a mask.
-constexpr std::size_t WINDOW = 3 * bytes::BLOCK_SIZE;
+// The bytes for_each_plain_token loads at a time, four blocks, and the window of
+// them it reads tokens from: one byte less, so that a 64-bit mask has a bit past its
+// end. Windows hold a dozen tokens of usual text.
+constexpr std::size_t LOADED = 4 * bytes::BLOCK_SIZE;
+constexpr std::size_t WINDOW = LOADED - 1;
 
-// Bit j set where byte j of the window at `from` is a blank, and where it is neither
-// a blank nor visible ASCII.
+// Bit j set where byte j of a window is a blank, and where it is neither a blank nor
+// visible ASCII.
 struct WindowMasks {
   std::uint64_t blanks = 0;
   std::uint64_t others = 0;
 };
 
-inline WindowMasks window_masks(const char* from) {
+// The masks of the window that starts `shift` (0 or 1) bytes after `from`, of the
+// LOADED bytes there.
+inline WindowMasks window_masks(const char* from, unsigned shift) {
   WindowMasks masks;
-  for (std::size_t k = 0; k < WINDOW; k += bytes::BLOCK_SIZE) {
+  for (std::size_t k = 0; k < LOADED; k += bytes::BLOCK_SIZE) {
     masks.blanks |= std::uint64_t{bytes::block_matches<' '>(from + k)} << k;
     masks.others |= std::uint64_t{bytes::block_outside_ascii<0x20>(from + k)} << k;
   }
+  constexpr std::uint64_t in_window = (std::uint64_t{1} << WINDOW) - 1;
+  masks.blanks = (masks.blanks >> shift) & in_window;
+  masks.others = (masks.others >> shift) & in_window;
   return masks;
 }
 
-// The tokens of `span`, plain text of at least a window, passed to take as for_each_token does.
+// The tokens of `span`, plain text of at least LOADED bytes, passed to take as
+// for_each_token does.
 // From the masks of a window the places follow where a token of either kind gives
 // way to the other, and every token that starts and ends before the window's first
 // other byte is read from them with a shift and a count. The last window is the one
@@ -172,7 +180,9 @@ template <typename Take>
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t base = std::min(pos, last_base);
-    const WindowMasks masks = window_masks(text.data() + base);
+    // The last window ends the span: its bytes are loaded from one before it.
+    const unsigned shift = base == last_base ? 1 : 0;
+    const WindowMasks masks = window_masks(text.data() + base - shift, shift);
     const std::uint64_t past = std::uint64_t{1} << WINDOW;
     const auto clean = static_cast<std::size_t>(std::countr_zero(masks.others | past));
     // Bit j set where byte j is of the other kind than byte j - 1, or is the first
@@ -194,8 +204,9 @@ template <typename Take>
       pos += run;
       i += run;
       // The single blank between two words, the most common token of all, is taken
-      // at once.
-      if (((masks.blanks >> i) & (cuts >> (i + 1)) & 1) != 0 && i + 1 < known) {
+      // at once: a blank where the next byte cuts (i may be the window's end, so the
+      // cuts are not shifted past it).
+      if (((masks.blanks >> i) & 1) != 0 && ((cuts >> i) & 2) != 0 && i + 1 < known) {
         take(WrapToken{1, pos, pos + 1, index, true}, span);
         ++pos;
         ++i;
@@ -221,7 +232,7 @@ template <typename Take>
   for (std::size_t index = 0; index < spans.size(); ++index) {
     const Span span = spans[index];
     const std::string_view text = span.text;
-    if (!span.code && text.size() >= WINDOW) {
+    if (!span.code && text.size() >= LOADED) {
       for_each_plain_token(span, index, max_width, take);
       continue;
     }

@@ -292,8 +292,8 @@ TEST(SplitTokens, LongSpansGiveTheTokensFoundACharacterAtATime) {
   const std::vector<std::string> parts = {"a",
                                           "word",
                                           "longer_words",
-                                          std::string(47, 'x'),
-                                          std::string(48, 'y'),
+                                          std::string(62, 'x'),
+                                          std::string(63, 'y'),
                                           std::string(70, 'z'),
                                           " ",
                                           "  ",
@@ -313,12 +313,15 @@ TEST(SplitTokens, LongSpansGiveTheTokensFoundACharacterAtATime) {
   for (int round = 0; round < 400; ++round) {
     std::string text;
     // Mostly words and single blanks, as in prose, with the other parts between.
-    while (text.size() < 48 + next(200)) {
+    while (text.size() < 40 + next(200)) {
       text += next(3) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
     }
-    const Span span = plain(text);
+    // Held in a buffer of exactly its length, so that a read past the span is caught
+    // by AddressSanitizer.
+    const std::vector<char> buffer(text.begin(), text.end());
+    const Span span = plain(std::string_view(buffer.data(), buffer.size()));
     for (const std::size_t maximum :
-         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{47}, std::size_t{48}, NO_TOKEN_LIMIT}) {
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{62}, std::size_t{63}, NO_TOKEN_LIMIT}) {
       EXPECT_EQ(split_tokens({&span, 1}, maximum), tokens_by_character(text, maximum))
           << "maximum " << maximum << ": \"" << text << "\"";
     }
