@@ -109,26 +109,28 @@ struct TokenEnd {
 }
 
 // read_token_in_general, with the usual tokens found here without measuring a
-// character: a word of plain text that ends at a blank or at the end of the span
-// within sixteen bytes and fits, and the single blank before the next word.
+// character: a word (in inline code, a run of printable ASCII, blanks included) that
+// ends at the end of the span or, in plain text, at a blank within sixteen bytes and
+// fits; a word cut by the maximum; and the single blank before the next word.
 // Inlined: it runs once per word and per blank.
 [[gnu::always_inline]] inline TokenEnd read_token(std::string_view text, bool code, std::size_t pos,
                                                   std::size_t max_width) {
-  if (!code) {
-    const char* const at = text.data() + pos;
-    const std::size_t left = text.size() - pos;
-    if (at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
-    std::size_t length = 0;
-    if (left >= bytes::BLOCK_SIZE) {
-      length = static_cast<std::size_t>(
-          std::countr_zero(bytes::block_outside_ascii<0x21>(at) | (1u << bytes::BLOCK_SIZE)));
-    } else {
-      while (length < left && is_visible_ascii(at[length], false)) ++length;
-    }
-    if (length != 0 && length <= max_width &&
-        (length == left || (length < bytes::BLOCK_SIZE && at[length] == ' '))) {
-      return {pos + length, length, false};
-    }
+  const char* const at = text.data() + pos;
+  const std::size_t left = text.size() - pos;
+  if (!code && at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
+  std::size_t length = 0;
+  if (left >= bytes::BLOCK_SIZE) {
+    const unsigned others =
+        code ? bytes::block_outside_ascii<0x20>(at) : bytes::block_outside_ascii<0x21>(at);
+    length = static_cast<std::size_t>(std::countr_zero(others | (1u << bytes::BLOCK_SIZE)));
+  } else {
+    while (length < left && is_visible_ascii(at[length], code)) ++length;
+  }
+  // A token holds its first character, however small the maximum.
+  const std::size_t most = std::max<std::size_t>(max_width, 1);
+  if (length > most) return {pos + most, most, false};
+  if (length != 0 && (length == left || (!code && length < bytes::BLOCK_SIZE && at[length] == ' '))) {
+    return {pos + length, length, false};
   }
   return read_token_in_general(text, code, pos, max_width);
 }

@@ -265,14 +265,15 @@ TEST(SplitTokens, SmallMaximaAndWideCharacters) {
               ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false}, WrapToken{1, 2, 3, 0, false}));
 }
 
-// The tokens of `text` found a character at a time: each character decoded and
-// measured, a token cut where blankness changes or the maximum would be passed.
-std::vector<WrapToken> tokens_by_character(std::string_view text, std::size_t max_width) {
+// The tokens of `text` (inline code when `code`) found a character at a time: each
+// character decoded and measured, a token cut where blankness changes or the maximum
+// would be passed.
+std::vector<WrapToken> tokens_by_character(std::string_view text, bool code, std::size_t max_width) {
   std::vector<WrapToken> tokens;
   for (std::size_t pos = 0; pos < text.size();) {
     const DecodedChar c = decode_utf8(text, pos);
     const auto width = static_cast<std::size_t>(codepoint_width(c.value));
-    const bool blank = is_white_space(c.value);
+    const bool blank = !code && is_white_space(c.value);
     if (!tokens.empty() && tokens.back().end == pos && tokens.back().blank == blank &&
         tokens.back().width + width <= max_width) {
       tokens.back().width += width;
@@ -287,8 +288,9 @@ std::vector<WrapToken> tokens_by_character(std::string_view text, std::size_t ma
 
 // Long spans are read a window of bytes at a time: tokens that end inside a window,
 // at its edge or past it, that fill it, that end the span in the window overlapping
-// the one before, and that meet bytes other than blanks and visible ASCII.
-TEST(SplitTokens, LongSpansGiveTheTokensFoundACharacterAtATime) {
+// the one before, and that meet bytes other than blanks and visible ASCII. Shorter
+// spans and inline code are read a token at a time.
+TEST(SplitTokens, SpansGiveTheTokensFoundACharacterAtATime) {
   const std::vector<std::string> parts = {"a",
                                           "word",
                                           "longer_words",
@@ -313,16 +315,19 @@ TEST(SplitTokens, LongSpansGiveTheTokensFoundACharacterAtATime) {
   for (int round = 0; round < 400; ++round) {
     std::string text;
     // Mostly words and single blanks, as in prose, with the other parts between.
-    while (text.size() < 40 + next(200)) {
+    const std::size_t size = 1 + next(240);
+    while (text.size() < size) {
       text += next(3) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
     }
     // Held in a buffer of exactly its length, so that a read past the span is caught
     // by AddressSanitizer.
     const std::vector<char> buffer(text.begin(), text.end());
-    const Span span = plain(std::string_view(buffer.data(), buffer.size()));
+    const std::string_view view(buffer.data(), buffer.size());
+    const bool as_code = round % 4 == 0;
+    const Span span = as_code ? code(view) : plain(view);
     for (const std::size_t maximum :
          {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{62}, std::size_t{63}, NO_TOKEN_LIMIT}) {
-      EXPECT_EQ(split_tokens({&span, 1}, maximum), tokens_by_character(text, maximum))
+      EXPECT_EQ(split_tokens({&span, 1}, maximum), tokens_by_character(text, as_code, maximum))
           << "maximum " << maximum << ": \"" << text << "\"";
     }
   }
