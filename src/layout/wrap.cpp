@@ -215,8 +215,8 @@ template <typename Take>
       }
     }
     if (pos == size) return;
-    // A token that starts inside a window of only blanks and visible ASCII and runs
-    // past its end is read again from the next window.
+    // A token that starts after the first byte of a window of only blanks and visible
+    // ASCII and reaches its end is read again in a window that starts with it.
     if (i != 0 && clean == WINDOW) continue;
     const TokenEnd token = read_token_in_general(text, false, pos, max_width);
     take(WrapToken{token.width, pos, token.end, index, token.blank}, span);
