@@ -84,9 +84,13 @@
 //   ListMarker/Spaces         a table cell's list marker found by counting its
 //                             leading spaces, on the cells of a table
 //   ListMarker/Prefixes       the same by trying the four bullet prefixes in turn
-//   WrapTokens/Blocks         the wrapping tokens of the document's lines: a plain
-//                             word and the blank after it found in one
-//                             sixteen-byte look
+//   WrapTokens/Blocks         the wrapping tokens of the document's lines: in a
+//                             line of 64 bytes and more, the words and blanks of
+//                             each 63-byte window read from two masks made once,
+//                             a shift and a count a token
+//   WrapTokens/EachToken      the same tokens found one at a time, a plain word
+//                             and the blank before the next in one sixteen-byte
+//                             look
 //   WrapTokens/PerCharacter   the same tokens found by measuring every character
 //   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
 //                             lines: the name measured, the description what is
@@ -886,10 +890,75 @@ void WrapTokensBlocks(benchmark::State& state) {
     std::size_t count = 0;
     for (const Span& line : line_spans()) count += split_tokens({&line, 1}, 76).size();
     benchmark::DoNotOptimize(count);
+    state.counters["tokens"] = static_cast<double>(count);
   }
   count_bytes(state, document().size());
 }
 BENCHMARK(WrapTokensBlocks)->Name("WrapTokens/Blocks")->Unit(benchmark::kMillisecond);
+
+// The tokens found one at a time, as before windows: a plain word that ends at a
+// blank within sixteen bytes, or the single blank before a word, in one
+// sixteen-byte look; a longer word its visible ASCII a block at a time; anything
+// else a character at a time.
+void WrapTokensEachToken(benchmark::State& state) {
+  constexpr std::size_t MAX_WIDTH = 76;
+  const auto visible = [](char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b > 0x20 && b < 0x7F;
+  };
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (const Span& line : line_spans()) {
+      std::vector<WrapToken> tokens;
+      const std::string_view text = line.text;
+      for (std::size_t pos = 0; pos < text.size();) {
+        const char* const at = text.data() + pos;
+        const std::size_t left = text.size() - pos;
+        if (at[0] == ' ' && (left == 1 || visible(at[1]))) {
+          tokens.push_back({1, pos, pos + 1, 0, true});
+          pos += 1;
+          continue;
+        }
+        std::size_t length = 0;
+        if (left >= bytes::BLOCK_SIZE) {
+          // A word longer than a block: the rest of its visible ASCII, a block at a time.
+          std::size_t run = bytes::BLOCK_SIZE;
+          while (run == bytes::BLOCK_SIZE && length < MAX_WIDTH && left - length >= bytes::BLOCK_SIZE) {
+            run = static_cast<std::size_t>(
+                std::countr_zero(bytes::block_outside_ascii<0x21>(at + length) | (1u << bytes::BLOCK_SIZE)));
+            length += run;
+          }
+          length = std::min(length, MAX_WIDTH);
+        } else {
+          while (length < left && visible(at[length])) ++length;
+        }
+        if (length != 0 && (length == left || length == MAX_WIDTH || at[length] == ' ')) {
+          tokens.push_back({length, pos, pos + length, 0, false});
+          pos += length;
+          continue;
+        }
+        WrapToken token;
+        for (std::size_t end = pos; end < text.size();) {
+          const DecodedChar c = decode_utf8(text, end);
+          const auto width = static_cast<std::size_t>(codepoint_width(c.value));
+          const bool blank = is_white_space(c.value);
+          if (end != pos && (token.blank != blank || token.width + width > MAX_WIDTH)) break;
+          if (end == pos) token = {0, pos, pos, 0, blank};
+          token.width += width;
+          end += c.length;
+          token.end = end;
+        }
+        tokens.push_back(token);
+        pos = token.end;
+      }
+      count += tokens.size();
+    }
+    benchmark::DoNotOptimize(count);
+    state.counters["tokens"] = static_cast<double>(count);
+  }
+  count_bytes(state, document().size());
+}
+BENCHMARK(WrapTokensEachToken)->Name("WrapTokens/EachToken")->Unit(benchmark::kMillisecond);
 
 // Each character decoded and measured, the token cut where blankness changes or
 // the maximum would be passed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "layout/display_width.h"
@@ -86,7 +87,7 @@ struct TokenEnd {
     pos += first.length;
   }
   while (pos < text.size()) {
-    if (!blank) {
+    if (!blank && is_visible_ascii(text[pos], code)) {
       // A run of visible ASCII, one column a character, extends a word while it
       // fits; a lone wide character can already exceed the maximum.
       const std::size_t room = width < max_width ? max_width - width : 0;
@@ -96,7 +97,7 @@ struct TokenEnd {
       pos = run_end;
       // Visible ASCII that is left over did not fit; a space is a blank.
       if (pos == text.size() || is_visible_ascii(text[pos], code) || (!code && text[pos] == ' ')) break;
-    } else if (is_visible_ascii(text[pos], false)) {
+    } else if (blank && is_visible_ascii(text[pos], false)) {
       break;
     }
     const MeasuredChar c = measure_char(text, pos);
@@ -108,42 +109,138 @@ struct TokenEnd {
 }
 
 // read_token_in_general, with the usual tokens found here without measuring a
-// character: a word of plain text that ends at a blank or at the end of the span
-// within sixteen bytes and fits, and the single blank before the next word.
+// character: a word (in inline code, a run of printable ASCII, blanks included) that
+// ends at the end of the span or, in plain text, at a blank within sixteen bytes and
+// fits; a word cut by the maximum; and the single blank before the next word.
 // Inlined: it runs once per word and per blank.
 [[gnu::always_inline]] inline TokenEnd read_token(std::string_view text, bool code, std::size_t pos,
                                                   std::size_t max_width) {
-  if (!code) {
-    const char* const at = text.data() + pos;
-    const std::size_t left = text.size() - pos;
-    if (at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
-    std::size_t length = 0;
-    if (left >= bytes::BLOCK_SIZE) {
-      length = static_cast<std::size_t>(
-          std::countr_zero(bytes::block_outside_ascii<0x21>(at) | (1u << bytes::BLOCK_SIZE)));
-    } else {
-      while (length < left && is_visible_ascii(at[length], false)) ++length;
-    }
-    if (length != 0 && length <= max_width &&
-        (length == left || (length < bytes::BLOCK_SIZE && at[length] == ' '))) {
-      return {pos + length, length, false};
-    }
+  const char* const at = text.data() + pos;
+  const std::size_t left = text.size() - pos;
+  if (!code && at[0] == ' ' && (left == 1 || is_visible_ascii(at[1], false))) return {pos + 1, 1, true};
+  std::size_t length = 0;
+  if (left >= bytes::BLOCK_SIZE) {
+    const unsigned others =
+        code ? bytes::block_outside_ascii<0x20>(at) : bytes::block_outside_ascii<0x21>(at);
+    length = static_cast<std::size_t>(std::countr_zero(others | (1u << bytes::BLOCK_SIZE)));
+  } else {
+    while (length < left && is_visible_ascii(at[length], code)) ++length;
+  }
+  // A token holds its first character, however small the maximum.
+  const std::size_t most = std::max<std::size_t>(max_width, 1);
+  if (length > most) return {pos + most, most, false};
+  if (length != 0 && (length == left || (!code && length < bytes::BLOCK_SIZE && at[length] == ' '))) {
+    return {pos + length, length, false};
   }
   return read_token_in_general(text, code, pos, max_width);
 }
 
-// Calls take(const WrapToken&) for every token of `spans`, in order: split_tokens
-// collects them, the breaking loop consumes them as they come, so that a huge word
-// never needs a token list of its own.
+// The bytes for_each_plain_token loads at a time, four blocks, and the window of
+// them it reads tokens from: one byte less, so that a 64-bit mask has a bit past its
+// end. Windows hold a dozen tokens of usual text.
+constexpr std::size_t LOADED = 4 * bytes::BLOCK_SIZE;
+constexpr std::size_t WINDOW = LOADED - 1;
+
+// Bit j set where byte j of a window is a blank, and where it is neither a blank nor
+// visible ASCII.
+struct WindowMasks {
+  std::uint64_t blanks = 0;
+  std::uint64_t others = 0;
+};
+
+// The masks of the window that starts `shift` (0 or 1) bytes after `from`, of the
+// LOADED bytes there.
+inline WindowMasks window_masks(const char* from, unsigned shift) {
+  WindowMasks masks;
+  for (std::size_t k = 0; k < LOADED; k += bytes::BLOCK_SIZE) {
+    masks.blanks |= std::uint64_t{bytes::block_matches<' '>(from + k)} << k;
+    masks.others |= std::uint64_t{bytes::block_outside_ascii<0x20>(from + k)} << k;
+  }
+  constexpr std::uint64_t in_window = (std::uint64_t{1} << WINDOW) - 1;
+  masks.blanks = (masks.blanks >> shift) & in_window;
+  masks.others = (masks.others >> shift) & in_window;
+  return masks;
+}
+
+// The tokens of `span`, plain text of at least LOADED bytes, passed to take as
+// for_each_token does.
+// From the masks of a window the places follow where a token of either kind gives
+// way to the other, and every token that starts and ends before the window's first
+// other byte is read from them with a shift and a count. The last window is the one
+// that ends the span, so that it holds the tokens that end there. A token that runs
+// on past a window is looked at again in a window that starts with it; one the masks
+// cannot tell (it starts or ends at another byte, or fills a window) goes to
+// read_token_in_general.
+template <typename Take>
+[[gnu::always_inline]] inline void for_each_plain_token(const Span& span, std::size_t index,
+                                                        std::size_t max_width, Take& take) {
+  const std::string_view text = span.text;
+  const std::size_t size = text.size();
+  const std::size_t last_base = size - WINDOW;
+  // A token holds its first character, however small the maximum.
+  const std::size_t most = std::max<std::size_t>(max_width, 1);
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t base = std::min(pos, last_base);
+    // The last window ends the span: its bytes are loaded from one before it.
+    const unsigned shift = base == last_base ? 1 : 0;
+    const WindowMasks masks = window_masks(text.data() + base - shift, shift);
+    const std::uint64_t past = std::uint64_t{1} << WINDOW;
+    const auto clean = static_cast<std::size_t>(std::countr_zero(masks.others | past));
+    // Bit j set where byte j is of the other kind than byte j - 1, or is the first
+    // other byte, or lies past the window.
+    const std::uint64_t cuts = (masks.blanks ^ (masks.blanks << 1)) | (std::uint64_t{1} << clean) | past;
+    // Tokens that end before `known` end where the masks say: at a change of kind,
+    // or at the end of the window that ends the span.
+    const std::size_t known = clean == WINDOW && base == last_base ? WINDOW + 1 : clean;
+    std::size_t i = pos - base;
+    while (i < clean) {
+      const std::size_t next = i + 1 + static_cast<std::size_t>(std::countr_zero(cuts >> (i + 1)));
+      std::size_t run = next - i;
+      if (run > most) {
+        run = most;
+      } else if (next >= known) {
+        break;
+      }
+      take(WrapToken{run, pos, pos + run, index, ((masks.blanks >> i) & 1) != 0}, span);
+      pos += run;
+      i += run;
+      // The single blank between two words, the most common token of all, is taken
+      // at once: a blank where the next byte cuts (i may be the window's end, so the
+      // cuts are not shifted past it).
+      if (((masks.blanks >> i) & 1) != 0 && ((cuts >> i) & 2) != 0 && i + 1 < known) {
+        take(WrapToken{1, pos, pos + 1, index, true}, span);
+        ++pos;
+        ++i;
+      }
+    }
+    if (pos == size) return;
+    // A token that starts after the first byte of a window of only blanks and visible
+    // ASCII and reaches its end is read again in a window that starts with it.
+    if (i != 0 && clean == WINDOW) continue;
+    const TokenEnd token = read_token_in_general(text, false, pos, max_width);
+    take(WrapToken{token.width, pos, token.end, index, token.blank}, span);
+    pos = token.end;
+  }
+}
+
+// Calls take(const WrapToken&, const Span&) for every token of `spans`, in order,
+// with a copy of the token's span, which no store can change: split_tokens collects
+// the tokens, the breaking loop consumes them as they come, so that a huge word never
+// needs a token list of its own.
 template <typename Take>
 [[gnu::always_inline]] inline void for_each_token(std::span<const Span> spans, std::size_t max_width,
                                                   Take&& take) {
   for (std::size_t index = 0; index < spans.size(); ++index) {
-    const std::string_view text = spans[index].text;
-    const bool code = spans[index].code;
+    const Span span = spans[index];
+    const std::string_view text = span.text;
+    if (!span.code && text.size() >= LOADED) {
+      for_each_plain_token(span, index, max_width, take);
+      continue;
+    }
     for (std::size_t pos = 0; pos < text.size();) {
-      const TokenEnd token = read_token(text, code, pos, max_width);
-      take(WrapToken{token.width, pos, token.end, index, token.blank});
+      const TokenEnd token = read_token(text, span.code, pos, max_width);
+      take(WrapToken{token.width, pos, token.end, index, token.blank}, span);
       pos = token.end;
     }
   }
@@ -207,7 +304,7 @@ class PieceList final : public PieceSink {
 
 std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max_width) {
   std::vector<WrapToken> tokens;
-  for_each_token(spans, max_width, [&](const WrapToken& token) { tokens.push_back(token); });
+  for_each_token(spans, max_width, [&](const WrapToken& token, const Span&) { tokens.push_back(token); });
   return tokens;
 }
 
@@ -238,7 +335,8 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   open_piece(piece, line, line.kind);
   std::size_t used = first;  // the piece's visible width, kept out of memory
   for_each_token(
-      line.spans, max_token_width, [&](const WrapToken& token) __attribute__((always_inline)) {
+      line.spans,
+      max_token_width, [&](const WrapToken& token, const Span& span) __attribute__((always_inline)) {
         if (used + token.width > width) {
           // A blank token that overflows is the break itself and is dropped; any other
           // opens the next piece, whatever its width.
@@ -248,8 +346,8 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
           open_piece(piece, line, follow_kind);
           used = follow;
         }
-        Span part = line.spans[token.span];
-        part.text = std::string_view(part.text.data() + token.start, token.end - token.start);
+        Span part = span;
+        part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
         piece.spans.push_back(part);
         used += token.width;
       });

@@ -134,7 +134,8 @@ constexpr Utf8Char encode_utf8(char32_t c) {
 // The characters with the Unicode White_Space property.
 constexpr bool is_white_space(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
+  // Nothing past U+3000 is white space: most letters past ASCII are told at once.
+  if (c < 0x85 || c > 0x3000) return false;
   return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }

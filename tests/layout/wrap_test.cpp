@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "layout/display_width.h"
 #include "layout/line_builders.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {
@@ -260,6 +263,74 @@ TEST(SplitTokens, SmallMaximaAndWideCharacters) {
   const std::vector<Span> broken = {plain("\xE4\xB8z")};
   EXPECT_THAT(split_tokens(broken, 2),
               ::testing::ElementsAre(WrapToken{2, 0, 2, 0, false}, WrapToken{1, 2, 3, 0, false}));
+}
+
+// The tokens of `text` (inline code when `code`) found a character at a time: each
+// character decoded and measured, a token cut where blankness changes or the maximum
+// would be passed.
+std::vector<WrapToken> tokens_by_character(std::string_view text, bool code, std::size_t max_width) {
+  std::vector<WrapToken> tokens;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_utf8(text, pos);
+    const auto width = static_cast<std::size_t>(codepoint_width(c.value));
+    const bool blank = !code && is_white_space(c.value);
+    if (!tokens.empty() && tokens.back().end == pos && tokens.back().blank == blank &&
+        tokens.back().width + width <= max_width) {
+      tokens.back().width += width;
+      tokens.back().end += c.length;
+    } else {
+      tokens.push_back({width, pos, pos + c.length, 0, blank});
+    }
+    pos += c.length;
+  }
+  return tokens;
+}
+
+// Long spans are read a window of bytes at a time: tokens that end inside a window,
+// at its edge or past it, that fill it, that end the span in the window overlapping
+// the one before, and that meet bytes other than blanks and visible ASCII. Shorter
+// spans and inline code are read a token at a time.
+TEST(SplitTokens, SpansGiveTheTokensFoundACharacterAtATime) {
+  const std::vector<std::string> parts = {"a",
+                                          "word",
+                                          "longer_words",
+                                          std::string(62, 'x'),
+                                          std::string(63, 'y'),
+                                          std::string(70, 'z'),
+                                          " ",
+                                          "  ",
+                                          "\t",
+                                          "\u00E9",
+                                          "\u3000",
+                                          "\u4E00\u4E01",
+                                          "\x01",
+                                          "\x7F",
+                                          "\xE4\xB8",
+                                          std::string(50, ' ')};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::size_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>(seed >> 16) % bound;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    // Mostly words and single blanks, as in prose, with the other parts between.
+    const std::size_t size = 1 + next(240);
+    while (text.size() < size) {
+      text += next(3) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
+    }
+    // Held in a buffer of exactly its length, so that a read past the span is caught
+    // by AddressSanitizer.
+    const std::vector<char> buffer(text.begin(), text.end());
+    const std::string_view view(buffer.data(), buffer.size());
+    const bool as_code = round % 4 == 0;
+    const Span span = as_code ? code(view) : plain(view);
+    for (const std::size_t maximum :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{62}, std::size_t{63}, NO_TOKEN_LIMIT}) {
+      EXPECT_EQ(split_tokens({&span, 1}, maximum), tokens_by_character(text, as_code, maximum))
+          << "maximum " << maximum << ": \"" << text << "\"";
+    }
+  }
 }
 
 // Spans of sixteen bytes and more, where words and blanks are found a block at a

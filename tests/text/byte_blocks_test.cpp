@@ -37,16 +37,15 @@ TEST(BlockNonAscii, MarksBytesFromEightyUp) {
   EXPECT_EQ(block_non_ascii(block.data()), (1u << 3) | (1u << 15));
 }
 
-// The bytes outside [Low, 0x7E] are marked, for every byte value at either end of
-// the block.
-TEST(BlockOutsideAscii, MarksEveryByteOutsideTheRange) {
+// Every byte value at every place of a block: outside is all but [Low, 0x7E].
+TEST(BlockOutsideAscii, MarksEveryByteButThoseFromLowToTilde) {
   for (unsigned value = 0; value < 256; ++value) {
-    for (const std::size_t at : {std::size_t{0}, BLOCK_SIZE - 1}) {
+    for (std::size_t at = 0; at < BLOCK_SIZE; ++at) {
       std::string block(BLOCK_SIZE, 'a');
       block[at] = static_cast<char>(value);
       const unsigned bit = 1u << at;
-      EXPECT_EQ(block_outside_ascii<0x20>(block.data()), value < 0x20 || value > 0x7E ? bit : 0u) << value;
-      EXPECT_EQ(block_outside_ascii<0x21>(block.data()), value < 0x21 || value > 0x7E ? bit : 0u) << value;
+      EXPECT_EQ(block_outside_ascii<0x20>(block.data()), value >= 0x20 && value <= 0x7E ? 0u : bit) << value;
+      EXPECT_EQ(block_outside_ascii<0x21>(block.data()), value >= 0x21 && value <= 0x7E ? 0u : bit) << value;
     }
   }
 }
