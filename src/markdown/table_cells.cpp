@@ -103,10 +103,12 @@ class CellReader {
     // make a blank span to be dropped: the parse starts behind it.
     while (scanner_.pos < scanner_.line.size() && is_ascii_white_space(scanner_.line[scanner_.pos]))
       ++scanner_.pos;
-    scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
     cell.spans.clear();
-    parse_spans(scanner_, true, cell.spans);
-    trim_cell(cell.spans);
+    if (!plain_cell(cell.spans)) {
+      scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
+      parse_spans(scanner_, true, cell.spans);
+      trim_cell(cell.spans);
+    }
     return scanner_.pos < scanner_.line.size() || !cell.spans.empty();
   }
 
@@ -114,6 +116,22 @@ class CellReader {
   [[nodiscard]] bool at_end() const { return scanner_.pos + 1 >= scanner_.line.size(); }
 
  private:
+  // Most cells hold no marker up to the "|" that ends them, or the line's end: such
+  // a cell is one plain span, trimmed, made here without the inline parser. False,
+  // with nothing read, for any other cell.
+  bool plain_cell(std::vector<Span>& spans) {
+    const std::string_view line = scanner_.line;
+    const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, scanner_.pos);
+    if (end < line.size() && line[end] != '|') return false;
+    std::string_view text = line.substr(scanner_.pos, end - scanner_.pos);
+    scanner_.pos = end;
+    text.remove_prefix(leading_white_space(text));
+    if (text.empty()) return true;
+    text.remove_suffix(trailing_white_space(text));
+    spans.push_back(Span{text});
+    return true;
+  }
+
   LineScanner scanner_;
   // Every cell of a printable line is printable.
   bool printable_ascii_;
