@@ -67,6 +67,8 @@ void trim_cell(std::vector<Span>& spans) {
 
 LineKind cell_kind(LineScanner& scanner) {
   const std::string_view rest = scanner.line.substr(scanner.pos);
+  // Most cells begin with text; a marker begins with " ", "*" or ">".
+  if (rest.empty() || (rest[0] != ' ' && rest[0] != '*' && rest[0] != '>')) return LineKind::paragraph();
   if (const auto depth = list_item_depth(rest)) {
     scanner.pos += list_marker_length(*depth);
     return LineKind::list_item(*depth);
