@@ -127,10 +127,8 @@ char* LineSimplifier::buffer_for(std::size_t line_size) {
   return buffer_.get();
 }
 
-std::string_view LineSimplifier::rewritten(std::string_view line, const char* readable_end) {
-  // Most lines hold neither "<" nor brackets; most of the others a bracket early.
-  const std::size_t first = bytes::find_first_of<'<', '[', ']'>(line, 0);
-  if (first == line.size()) return line;
+std::string_view LineSimplifier::rewritten(std::string_view line, std::size_t first,
+                                           const char* readable_end) {
   const auto text_of = [this](char* end) {
     return std::string_view(buffer_.get(), static_cast<std::size_t>(end - buffer_.get()));
   };
@@ -169,7 +167,11 @@ LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t sta
   const std::size_t end = bytes::find_line_feed(text, start);
   const bool ended_by_line_feed = end < text.size();
   Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
-  if (!in_fence_) out.text = rewritten(out.text, text.data() + text.size());
+  if (!in_fence_) {
+    // Most lines hold neither "<" nor brackets, and are kept as they are.
+    const std::size_t first = bytes::find_first_of<'<', '[', ']'>(out.text, 0);
+    if (first < out.text.size()) out.text = rewritten(out.text, first, text.data() + text.size());
+  }
   // A line that comes out beginning with three backticks opens or closes a block.
   if (out.text.starts_with("```")) in_fence_ = !in_fence_;
   return out;
