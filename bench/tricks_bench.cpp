@@ -56,6 +56,13 @@
 //                             behind each bracket
 //   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
 //                             "<" or bracket, and rewritten a memcpy per run
+//   Simplify/ShortLines       the simplification of a table of short rows: the
+//                             block at a line's start, within the text, looked at
+//                             once for the line feed and a "<" or bracket before it
+//   Simplify/ShortLinesOneLook that first look alone, in a loop of its own
+//   Simplify/ShortLinesTwoLooks the same lines, in the same loop, cut at the line
+//                             feed one scan finds and scanned again for a "<" or
+//                             bracket
 //   SkipEmpty/Blocks          the run of empty lines of an 8 MiB document of
 //                             nothing else, passed a block at a time
 //   SkipEmpty/Bytes           the same a byte at a time
@@ -767,6 +774,80 @@ void SimplifyCopyEachRun(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(SimplifyCopyEachRun)->Name("Simplify/CopyEachRun")->Unit(benchmark::kMillisecond);
+
+void SimplifyShortLines(benchmark::State& state) {
+  const std::string& text = short_rows_table();
+  for (auto _ : state) {
+    SimplifiedLines lines(text);
+    std::string_view line;
+    std::size_t total = 0;
+    while (lines.next(line)) total += line.size();
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SimplifyShortLines)->Name("Simplify/ShortLines")->Unit(benchmark::kMillisecond);
+
+// The look the simplifier takes at a line's first block alone, as a loop of its own
+// beside the plain form below: the line feed and the first "<" or bracket before it
+// from one block, within the text; no line of the table holds one.
+void SimplifyShortLinesOneLook(benchmark::State& state) {
+  const std::string_view text = short_rows_table();
+  for (auto _ : state) {
+    bool in_fence = false;
+    std::size_t total = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = 0;
+      std::size_t first = std::string_view::npos;
+      if (text.size() - start >= bytes::BLOCK_SIZE) {
+        const char* const block = text.data() + start;
+        const unsigned feeds = bytes::block_matches<'\n'>(block);
+        if (feeds == 0) {
+          end = bytes::find_line_feed(text, start + bytes::BLOCK_SIZE);
+        } else {
+          const auto length = static_cast<unsigned>(std::countr_zero(feeds));
+          end = start + length;
+          const unsigned marks = bytes::block_matches<'<', '[', ']'>(block) & ((1u << length) - 1);
+          first = marks == 0 ? length : static_cast<std::size_t>(std::countr_zero(marks));
+        }
+      } else {
+        end = bytes::find_line_feed(text, start);
+      }
+      std::string_view line = text.substr(start, end - start);
+      if (first == std::string_view::npos) first = bytes::find_first_of<'<', '[', ']'>(line, 0);
+      if (!in_fence && first < line.size()) break;
+      if (line.starts_with("```")) in_fence = !in_fence;
+      if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+      total += line.size();
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SimplifyShortLinesOneLook)->Name("Simplify/ShortLinesOneLook")->Unit(benchmark::kMillisecond);
+
+// The same lines each cut at the line feed one scan finds and looked at again for a
+// "<" or bracket, as the simplifier did before; no line of the table holds one.
+void SimplifyShortLinesTwoLooks(benchmark::State& state) {
+  const std::string_view text = short_rows_table();
+  for (auto _ : state) {
+    bool in_fence = false;
+    std::size_t total = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = bytes::find_line_feed(text, start);
+      std::string_view line = text.substr(start, end - start);
+      if (!in_fence && bytes::find_first_of<'<', '[', ']'>(line, 0) < line.size()) break;
+      if (line.starts_with("```")) in_fence = !in_fence;
+      if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+      total += line.size();
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  count_bytes(state, text.size());
+}
+BENCHMARK(SimplifyShortLinesTwoLooks)->Name("Simplify/ShortLinesTwoLooks")->Unit(benchmark::kMillisecond);
 
 // Counts the lines of the document that `check` finds printable ASCII.
 template <typename Check>

@@ -164,12 +164,30 @@ std::string_view LineSimplifier::rewritten(std::string_view line, std::size_t fi
 }
 
 LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start) {
-  const std::size_t end = bytes::find_line_feed(text, start);
+  std::size_t end = 0;
+  std::size_t first = NOT_FOUND;  // the line's first "<" or bracket, once looked for
+  if (text.size() - start >= BLOCK) {
+    // The block at the line's start, within the text, is looked at once for the line
+    // feed and for a "<" or bracket before it: a line shorter than a block, as a
+    // table row often is, needs no other look.
+    const char* const block = text.data() + start;
+    const unsigned feeds = bytes::block_matches<'\n'>(block);
+    if (feeds == 0) {
+      end = bytes::find_line_feed(text, start + BLOCK);
+    } else {
+      const auto length = static_cast<unsigned>(std::countr_zero(feeds));
+      end = start + length;
+      const unsigned marks = bytes::block_matches<'<', '[', ']'>(block) & ((1u << length) - 1);
+      first = marks == 0 ? length : static_cast<std::size_t>(std::countr_zero(marks));
+    }
+  } else {
+    end = bytes::find_line_feed(text, start);
+  }
   const bool ended_by_line_feed = end < text.size();
   Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
   if (!in_fence_) {
     // Most lines hold neither "<" nor brackets, and are kept as they are.
-    const std::size_t first = bytes::find_first_of<'<', '[', ']'>(out.text, 0);
+    if (first == NOT_FOUND) first = bytes::find_first_of<'<', '[', ']'>(out.text, 0);
     if (first < out.text.size()) out.text = rewritten(out.text, first, text.data() + text.size());
   }
   // A line that comes out beginning with three backticks opens or closes a block.
