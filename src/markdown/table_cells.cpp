@@ -11,6 +11,7 @@ namespace velmark {
 namespace {
 
 constexpr bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+constexpr bool is_past_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 constexpr bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::size_t leading_white_space(std::string_view text) {
@@ -127,9 +128,16 @@ class CellReader {
     if (end < line.size() && line[end] != '|') return false;
     std::string_view text = line.substr(scanner_.pos, end - scanner_.pos);
     scanner_.pos = end;
-    text.remove_prefix(leading_white_space(text));
+    // ASCII white space at the start was passed; only a byte past ASCII at an end may
+    // begin or end other white space.
     if (text.empty()) return true;
-    text.remove_suffix(trailing_white_space(text));
+    if (is_past_ascii(text.front())) {
+      text.remove_prefix(leading_white_space(text));
+      if (text.empty()) return true;
+    }
+    if (is_past_ascii(text.back()) || is_ascii_white_space(text.back())) {
+      text.remove_suffix(trailing_white_space(text));
+    }
     spans.push_back(Span{text});
     return true;
   }
