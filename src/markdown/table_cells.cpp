@@ -186,7 +186,6 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
   std::vector<SpanLine>& cells = row->cells.cells;
   CellReader reader(line);
-  std::vector<ColumnAlignment> alignments;
   SpanLine unkept;  // a cell past the kept ones, read only to tell a row from a rule
   std::size_t count = 0;
   bool rule = true;
@@ -197,24 +196,19 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
     if (count < kept_cells && count == cells.size()) cells.emplace_back();
     SpanLine& cell = count < kept_cells ? cells[count] : unkept;
     if (!reader.next(cell)) break;
-    if (rule) {
-      if (const auto alignment = rule_alignment(cell)) {
-        if (alignments.size() < kept_cells) alignments.push_back(*alignment);
-      } else {
-        rule = false;
-      }
-    }
+    rule = rule && rule_alignment(cell).has_value();
     if (count < kept_cells) {
       ++count;
     } else {
       cut = true;
     }
   }
+  cells.resize(count);
   if (rule) {
-    out.value = MdLine::TableRule{std::move(alignments), cut};
+    // Every cell read is a separator cell; the kept ones give the alignments.
+    out.value = MdLine::TableRule{*table_alignments(row->cells), cut};
     return;
   }
-  cells.resize(count);
   row->cut = cut;
 }
 
