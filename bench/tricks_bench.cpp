@@ -74,6 +74,11 @@
 //                             a block
 //   Printable/TwoCompares     the same a block at a time, each block compared below
 //                             0x20 and with DEL
+//   Printable/ShortEnds       whether each line of a table of short rows is
+//                             printable ASCII: a line shorter than a block tested
+//                             as its first and last eight bytes, or four, in
+//                             words, or as its first, middle and last byte
+//   Printable/ShortBytes      the same a byte at a time
 //   Utf8Check/FourBlocks      the UTF-8 check of a whole README: ASCII passed 64
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
@@ -894,6 +899,40 @@ void PrintableTwoCompares(benchmark::State& state) {
   });
 }
 BENCHMARK(PrintableTwoCompares)->Name("Printable/TwoCompares");
+
+// Counts the lines of the table of short rows that `check` finds printable ASCII,
+// the lines cut beforehand so that the check is all that is timed.
+template <typename Check>
+void printable_short_lines(benchmark::State& state, Check check) {
+  static const std::vector<std::string_view> lines = [] {
+    std::vector<std::string_view> cut;
+    const std::string_view text = short_rows_table();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      cut.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return cut;
+  }();
+  for (auto _ : state) {
+    std::size_t printable = 0;
+    for (const std::string_view line : lines) printable += check(line) ? 1 : 0;
+    benchmark::DoNotOptimize(printable);
+  }
+  count_bytes(state, short_rows_table().size());
+}
+
+void PrintableShortEnds(benchmark::State& state) { printable_short_lines(state, bytes::is_printable_ascii); }
+BENCHMARK(PrintableShortEnds)->Name("Printable/ShortEnds");
+
+void PrintableShortBytes(benchmark::State& state) {
+  printable_short_lines(state, [](std::string_view line) {
+    return bytes::find_in_blocks(
+               line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
+               [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
+  });
+}
+BENCHMARK(PrintableShortBytes)->Name("Printable/ShortBytes");
 
 const std::string& empty_lines() {
   static const std::string text(8 << 20, '\n');

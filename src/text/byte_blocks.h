@@ -211,6 +211,40 @@ inline std::size_t skip_ascii(std::string_view text, std::size_t pos) {
       [](unsigned char byte) { return byte >= 0x80; });
 }
 
+// Whether all eight bytes of `word` are printable ASCII, 0x20 to 0x7E: a byte below
+// 0x20 borrows into its top bit when 0x20 is taken off it, DEL carries into it when
+// one is added, and a byte from 0x80 up has it set already. A borrow or carry that
+// runs on into the next byte comes only from a byte that is not printable.
+constexpr bool all_printable_in_word(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101;
+  constexpr std::uint64_t TOPS = 0x8080808080808080;
+  return ((((word - 0x20 * ONES) & ~word) | (word + ONES) | word) & TOPS) == 0;
+}
+
+// Whether every byte of a text shorter than a block is printable ASCII. Its first
+// and last eight bytes, or four, overlap and cover it, and are tested as words; a
+// text of one to three bytes is covered by its first, middle and last byte.
+inline bool is_short_printable_ascii(std::string_view text) {
+  const char* const from = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + size - 8, 8);
+    return all_printable_in_word(first) && all_printable_in_word(last);
+  }
+  if (size >= 4) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + size - 4, 4);
+    return all_printable_in_word(first | std::uint64_t{last} << 32);
+  }
+  const auto printable = [](char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; };
+  return size == 0 || (printable(from[0]) && printable(from[size / 2]) && printable(from[size - 1]));
+}
+
 // Whether every byte of `text` is printable ASCII: none below 0x20, DEL or 0x80 and
 // above. A text of 64 bytes or more is taken 64 at a time, its last bytes in the 64
 // that end it, which overlap bytes already passed; a shorter one a block at a time.
@@ -223,6 +257,7 @@ inline bool is_printable_ascii(std::string_view text) {
     }
     return all_printable_in_four_blocks(text.data() + last_step);
   }
+  if (text.size() < BLOCK_SIZE) return is_short_printable_ascii(text);
   return find_in_blocks(
              text, 0, [](const char* from) { return block_outside_ascii<0x20>(from); },
              [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == text.size();

@@ -67,6 +67,21 @@ TEST(IsPrintableAscii, SeesOneOtherByteAtEveryOffsetOfEveryLength) {
   }
 }
 
+// A text shorter than a block is tested as its overlapping ends, or as its first,
+// middle and last byte: every byte value is told right at every offset.
+TEST(IsPrintableAscii, TellsEveryByteValueAtEveryOffsetOfShortTexts) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const bool printable = value >= 0x20 && value <= 0x7E;
+    for (std::size_t length = 1; length < BLOCK_SIZE; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(value);
+        EXPECT_EQ(is_printable_ascii(text), printable) << value << " " << length << " " << at;
+      }
+    }
+  }
+}
+
 // Texts of 64 bytes and more are taken 64 at a time: every byte value is told
 // right, in the first step and in the last, which overlaps it.
 TEST(IsPrintableAscii, TellsEveryByteValueInLongTexts) {
