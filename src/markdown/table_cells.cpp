@@ -203,7 +203,9 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
       cut = true;
     }
   }
-  cells.resize(count);
+  // The list holds at least the `count` cells read: only cells left from a longer
+  // line go, which needs no count of the list.
+  cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
   if (rule) {
     // Every cell read is a separator cell; the kept ones give the alignments.
     out.value = MdLine::TableRule{*table_alignments(row->cells), cut};
