@@ -126,7 +126,8 @@ class CellReader {
     const std::string_view line = scanner_.line;
     const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, scanner_.pos);
     if (end < line.size() && line[end] != '|') return false;
-    std::string_view text = line.substr(scanner_.pos, end - scanner_.pos);
+    // Both ends lie within the line, so the view needs no checked substr.
+    std::string_view text(line.data() + scanner_.pos, end - scanner_.pos);
     scanner_.pos = end;
     // ASCII white space at the start was passed; only a byte past ASCII at an end may
     // begin or end other white space.
