@@ -94,6 +94,10 @@
 //   CellWrap/CopyEach         the same with each piece copied into the column's
 //                             list and every column of every continuation row
 //                             made again
+//   BlankLines/Early          8 Mi blank lines through the line writer, each found
+//                             blank before anything else is looked at
+//   BlankLines/LongWay        the same lines justified to no width: no fill, but
+//                             the whole way a written line goes
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
@@ -124,6 +128,7 @@
 #include "output/byte_sink.h"
 #include "output/encoded_styles.h"
 #include "output/output_buffer.h"
+#include "output/writer.h"
 #include "style/style.h"
 #include "text/byte_blocks.h"
 #include "text/bytes.h"
@@ -1028,6 +1033,39 @@ void CellWrapCopyEach(benchmark::State& state) {
   });
 }
 BENCHMARK(CellWrapCopyEach)->Name("CellWrap/CopyEach");
+
+// Takes `line` through a line writer as many times as an 8 MiB document of blank
+// lines has lines, into a sink that only counts.
+void take_lines(benchmark::State& state, const LaidOutLine& line, std::size_t count) {
+  const StyleSet style_set = program_style_set();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    LineWriter writer(style_set, 100, sink);
+    for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(writer.take(line));
+    writer.flush();
+    bytes = sink.written;
+  }
+  count_bytes(state, bytes);
+}
+
+constexpr std::size_t BLANK_LINES = 8 << 20;
+
+void BlankLinesEarly(benchmark::State& state) {
+  LaidOutSpanLine blank;
+  blank.kind = LineKind::paragraph();
+  take_lines(state, LaidOutLine{blank}, BLANK_LINES);
+}
+BENCHMARK(BlankLinesEarly)->Name("BlankLines/Early")->Unit(benchmark::kMillisecond);
+
+void BlankLinesLongWay(benchmark::State& state) {
+  // A justification to no width adds nothing, but the line goes the long way.
+  LaidOutSpanLine blank;
+  blank.kind = LineKind::paragraph();
+  blank.justification = Justification{0, ColumnAlignment::Left};
+  take_lines(state, LaidOutLine{blank}, BLANK_LINES);
+}
+BENCHMARK(BlankLinesLongWay)->Name("BlankLines/LongWay")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmark

@@ -105,16 +105,34 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
       styles_(style_set),
       horizontal_rule_(encode(style_set.horizontal_rule.style)),
       horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
-      out_(sink, controls) {}
+      out_(sink, controls) {
+  for (std::size_t index = 0; index < SPAN_LINE_STYLES; ++index) {
+    const ColumnAlignment alignment = line_style_at(style_set, index).alignment;
+    blank_stays_[index] = alignment == ColumnAlignment::Unspecified || alignment == ColumnAlignment::Left;
+  }
+}
 
 bool LineWriter::take(const LaidOutLine& line) {
+  // A blank line that stays where it is, the most common line of all, adds no
+  // column and writes only its line feed. It is looked for before anything else,
+  // in a function small enough to need none of the registers the other lines do:
+  // with a full buffer it goes the long way, which may flush.
+  if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value);
+      text_line != nullptr && stays_blank(*text_line) && !out_.full()) {
+    if (!admit(0)) return false;
+    out_.put('\n');
+    return true;
+  }
+  return take_written(line);
+}
+
+bool LineWriter::take_written(const LaidOutLine& line) {
   if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
     // The most common line: its fills are found once, to count and to write.
     const std::size_t style_index = line_style_index(text_line->kind);
-    const LineStyle& style = line_style_at(style_set_, style_index);
-    const Fills fills = span_line_fills(style, *text_line, render_width_);
+    const Fills fills = span_line_fills(line_style_at(style_set_, style_index), *text_line, render_width_);
     if (!admit(added_columns(fills, text_line->kind))) return false;
-    span_line(*text_line, style_index, style, fills);
+    span_line(*text_line, style_index, fills);
     out_.put('\n');
     return true;
   }
@@ -146,14 +164,7 @@ bool LineWriter::take(const LaidOutLine& line) {
 // Inlined into take(), its one caller: the most common line pays for one call
 // fewer.
 [[gnu::always_inline]] inline void LineWriter::span_line(const LaidOutSpanLine& span_line,
-                                                         std::size_t style_index, const LineStyle& style,
-                                                         const Fills& fills) {
-  // A blank line, the most common line of all, writes nothing unless its style
-  // would move it.
-  if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
-      (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
-    return;
-  }
+                                                         std::size_t style_index, const Fills& fills) {
   const LineSequences& sequences = styles_.of(style_index);
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
   if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);

@@ -7,6 +7,7 @@
 // piece; only list indentation is written one piece per space. Writing cannot fail.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -50,9 +51,16 @@ class LineWriter final : public LaidOutLineSink {
     added_ += columns;
     return added_ <= max_added_ && !sink_.stopped;
   }
-  // A span line in the line style at `style_index`, which is `style`, with its fills.
-  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
-                 const Fills& fills);
+  // Whether `line` is blank and stays where it is: no spans, fills or prefix, in a
+  // line style that does not move it. It writes nothing but its line feed.
+  [[nodiscard]] bool stays_blank(const LaidOutSpanLine& line) const {
+    return line.spans.empty() && !line.justification && prefix_width(line.kind) == 0 &&
+           blank_stays_[line_style_index(line.kind)];
+  }
+  // Every line but one that stays blank.
+  bool take_written(const LaidOutLine& line);
+  // A span line in the line style at `style_index`, with its fills.
+  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);
   // The fill that ends a table cell, the vertical border after it and the fill that
   // starts the next cell; either fill may be 0 columns, for the row's ends.
   void cell_boundary(const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
@@ -70,6 +78,9 @@ class LineWriter final : public LaidOutLineSink {
   ByteSink& sink_;
   std::size_t max_added_;
   std::size_t added_ = 0;
+  // Per line style (see line_style_index): whether its alignment leaves a blank
+  // line where it is.
+  std::array<bool, SPAN_LINE_STYLES> blank_stays_{};
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
