@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -113,56 +112,66 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
 }
 
 bool LineWriter::take(const LaidOutLine& line) {
-  // A blank line that stays where it is, the most common line of all, adds no
-  // column and writes only its line feed. It is looked for before anything else,
-  // in a function small enough to need none of the registers the other lines do:
-  // with a full buffer it goes the long way, which may flush.
-  if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value);
-      text_line != nullptr && stays_blank(*text_line) && !out_.full()) {
-    if (!admit(0)) return false;
-    out_.put('\n');
-    return true;
+  // Each kind of line is taken by a function of its own, so that none pays for
+  // the registers and the setup of another.
+  if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
+    // A blank line that stays where it is, the most common line of all, adds no
+    // column and writes only its line feed: it is written here, in a function
+    // small enough to save no registers. With a full buffer, which must be
+    // flushed first, it goes the long way.
+    if (stays_blank(*text_line) && !out_.full()) {
+      if (!admit(0)) return false;
+      out_.put('\n');
+      return true;
+    }
+    return take_span_line(*text_line);
   }
-  return take_written(line);
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) return take_table_row(*row);
+  if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) return take_table_rule(*rule);
+  return take_horizontal_rule();
 }
 
-bool LineWriter::take_written(const LaidOutLine& line) {
-  if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-    // The most common line: its fills are found once, to count and to write.
-    const std::size_t style_index = line_style_index(text_line->kind);
-    const Fills fills = span_line_fills(line_style_at(style_set_, style_index), *text_line, render_width_);
-    if (!admit(added_columns(fills, text_line->kind))) return false;
-    span_line(*text_line, style_index, fills);
-    out_.put('\n');
-    return true;
-  }
-  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-    // Its widths are found once, to count and to place it.
-    const TableRowColumns columns = table_row_columns(*row);
-    const std::size_t outer_fill =
-        outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
-    if (!admit(outer_fill + columns.added)) return false;
-    table_row(*row, outer_fill);
-    out_.put('\n');
-    return true;
-  }
-  if (!admit(added_columns(style_set_, line, render_width_))) return false;
-  std::visit(
-      [&](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutTableRule>) {
-          table_rule(value);
-        } else if constexpr (std::is_same_v<T, LaidOutLine::HorizontalRule>) {
-          put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
-        }
-      },
-      line.value);
+[[gnu::noinline]] bool LineWriter::take_span_line(const LaidOutSpanLine& text_line) {
+  // Its fills are found once, to count and to write.
+  const std::size_t style_index = line_style_index(text_line.kind);
+  const Fills fills = span_line_fills(line_style_at(style_set_, style_index), text_line, render_width_);
+  if (!admit(added_columns(fills, text_line.kind))) return false;
+  span_line(text_line, style_index, fills);
   out_.put('\n');
   return true;
 }
 
-// Inlined into take(), its one caller: the most common line pays for one call
-// fewer.
+[[gnu::noinline]] bool LineWriter::take_table_row(const LaidOutTableRow& row) {
+  // Its widths are found once, to count and to place it.
+  const TableRowColumns columns = table_row_columns(row);
+  const std::size_t outer_fill =
+      outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
+  if (!admit(outer_fill + columns.added)) return false;
+  table_row(row, outer_fill);
+  out_.put('\n');
+  return true;
+}
+
+[[gnu::noinline]] bool LineWriter::take_table_rule(const LaidOutTableRule& rule) {
+  // Its width is found once, to count and to place it.
+  const std::size_t width = table_rule_width(rule);
+  const std::size_t outer_fill = outer_left_fill(render_width_, width, style_set_.table_border.alignment);
+  if (!admit(outer_fill + table_rule_added_columns(rule, width))) return false;
+  table_rule(rule, outer_fill);
+  out_.put('\n');
+  return true;
+}
+
+[[gnu::noinline]] bool LineWriter::take_horizontal_rule() {
+  // It spans the whole render width.
+  if (!admit(render_width_)) return false;
+  put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
+  out_.put('\n');
+  return true;
+}
+
+// Inlined into take_span_line(), its one caller: the most common line pays for
+// one call fewer.
 [[gnu::always_inline]] inline void LineWriter::span_line(const LaidOutSpanLine& span_line,
                                                          std::size_t style_index, const Fills& fills) {
   const LineSequences& sequences = styles_.of(style_index);
@@ -234,11 +243,6 @@ void LineWriter::prefix(LineKind kind) {
   }
 }
 
-void LineWriter::table_outer_fill(std::size_t used_width) {
-  const std::size_t fill = outer_left_fill(render_width_, used_width, style_set_.table_border.alignment);
-  if (fill != 0) put_fill(out_, styles_.blank(), fill);
-}
-
 // Inlined: a call per cell would cost more than the cell's border.
 [[gnu::always_inline]] inline void LineWriter::cell_boundary(const Sequences& ending,
                                                              std::size_t ending_columns,
@@ -282,8 +286,8 @@ void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   cell_boundary(*ending, ending_columns, styles_.blank(), 0);
 }
 
-void LineWriter::table_rule(const LaidOutTableRule& rule) {
-  table_outer_fill(table_rule_width(rule));
+void LineWriter::table_rule(const LaidOutTableRule& rule, std::size_t outer_fill) {
+  if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   const Sequences& border = styles_.border();
   const RuleGlyphs glyphs = rule_glyphs(rule.position);
   const Utf8Char run = encode_utf8(RULE_RUN);

@@ -57,8 +57,11 @@ class LineWriter final : public LaidOutLineSink {
     return line.spans.empty() && !line.justification && prefix_width(line.kind) == 0 &&
            blank_stays_[line_style_index(line.kind)];
   }
-  // Every line but one that stays blank.
-  bool take_written(const LaidOutLine& line);
+  // Each kind of line but one that stays blank, counted and written.
+  bool take_span_line(const LaidOutSpanLine& text_line);
+  bool take_table_row(const LaidOutTableRow& row);
+  bool take_table_rule(const LaidOutTableRule& rule);
+  bool take_horizontal_rule();
   // A span line in the line style at `style_index`, with its fills.
   void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);
   // The fill that ends a table cell, the vertical border after it and the fill that
@@ -69,9 +72,9 @@ class LineWriter final : public LaidOutLineSink {
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
-  void table_outer_fill(std::size_t used_width);
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
-  void table_rule(const LaidOutTableRule& rule);
+  // A table rule after `outer_fill` columns.
+  void table_rule(const LaidOutTableRule& rule, std::size_t outer_fill);
 
   const StyleSet& style_set_;
   std::size_t render_width_;
