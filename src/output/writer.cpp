@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -93,6 +94,26 @@ void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view 
   out.put(sequences.closing);
 }
 
+// A table rule's glyphs, each piece between the border's sequences, and its line
+// feed, as they are written.
+void append_rule(std::string& bytes, const Sequences& border, const LaidOutTableRule& rule) {
+  const RuleGlyphs glyphs = rule_glyphs(rule.position);
+  const Utf8Char run = encode_utf8(RULE_RUN);
+  const auto append_piece = [&](std::string_view glyph, std::size_t count) {
+    bytes += border.opening.view();
+    for (std::size_t i = 0; i < count; ++i) bytes += glyph;
+    bytes += border.closing.view();
+  };
+  append_piece(glyphs.left, 1);
+  for (std::size_t column = 0; column < rule.widths.size(); ++column) {
+    if (column != 0) append_piece(glyphs.between, 1);
+    const std::size_t width = rule.widths[column];
+    if (width != 0) append_piece(run.view(), width);
+  }
+  append_piece(glyphs.right, 1);
+  bytes += '\n';
+}
+
 }  // namespace
 
 LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
@@ -158,7 +179,6 @@ bool LineWriter::take(const LaidOutLine& line) {
   const std::size_t outer_fill = outer_left_fill(render_width_, width, style_set_.table_border.alignment);
   if (!admit(outer_fill + table_rule_added_columns(rule, width))) return false;
   table_rule(rule, outer_fill);
-  out_.put('\n');
   return true;
 }
 
@@ -288,16 +308,18 @@ void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
 
 void LineWriter::table_rule(const LaidOutTableRule& rule, std::size_t outer_fill) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
-  const Sequences& border = styles_.border();
-  const RuleGlyphs glyphs = rule_glyphs(rule.position);
-  const Utf8Char run = encode_utf8(RULE_RUN);
-  put_text_piece(out_, border, glyphs.left);
-  for (std::size_t column = 0; column < rule.widths.size(); ++column) {
-    if (column != 0) put_text_piece(out_, border, glyphs.between);
-    const std::size_t width = rule.widths[column];
-    if (width != 0) put_glyphs(out_, border, run.view(), width);
+  if (rule.position != last_rule_.position || rule.widths != last_rule_.widths || last_rule_.bytes.empty()) {
+    remember_rule(rule);
   }
-  put_text_piece(out_, border, glyphs.right);
+  out_.put(last_rule_.bytes);
+}
+
+// Kept out of line: most rules are copied.
+[[gnu::noinline]] void LineWriter::remember_rule(const LaidOutTableRule& rule) {
+  last_rule_.position = rule.position;
+  last_rule_.widths = rule.widths;
+  last_rule_.bytes.clear();
+  append_rule(last_rule_.bytes, styles_.border(), rule);
 }
 
 }  // namespace velmark

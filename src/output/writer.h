@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "layout/laid_out.h"
 #include "layout/stream_layout.h"
@@ -73,8 +75,10 @@ class LineWriter final : public LaidOutLineSink {
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
-  // A table rule after `outer_fill` columns.
+  // A table rule and its line feed.
   void table_rule(const LaidOutTableRule& rule, std::size_t outer_fill);
+  // Makes `rule` the last rule written, its bytes ready to be copied.
+  void remember_rule(const LaidOutTableRule& rule);
 
   const StyleSet& style_set_;
   std::size_t render_width_;
@@ -87,6 +91,15 @@ class LineWriter final : public LaidOutLineSink {
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
+  // The last table rule written, its line feed included, and what it was made
+  // from: a rule like the one before it, as a run of lines of a lone "|" makes,
+  // is copied whole instead of put piece by piece.
+  struct WrittenRule {
+    RulePosition position = RulePosition::Middle;
+    std::vector<std::size_t> widths;
+    std::string bytes;
+  };
+  WrittenRule last_rule_;
   OutputBuffer out_;
 };
 
