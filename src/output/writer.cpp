@@ -287,7 +287,8 @@ void LineWriter::prefix(LineKind kind) {
   if (starting_columns != 0) put_fill(out_, starting, starting_columns);
 }
 
-void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
+// Inlined into take_table_row(), its one caller: a row pays for one call fewer.
+[[gnu::always_inline]] inline void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   // A cell is filled by its justification alone (see span_line_fills) and is never
   // moved as a blank line is: one without justification has no fills to write.
