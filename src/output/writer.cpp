@@ -122,15 +122,12 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
       render_width_(render_width),
       sink_(sink),
       max_added_(max_added_columns),
+      blank_paragraph_stays_(style_set.paragraph.alignment == ColumnAlignment::Unspecified ||
+                             style_set.paragraph.alignment == ColumnAlignment::Left),
       styles_(style_set),
       horizontal_rule_(encode(style_set.horizontal_rule.style)),
       horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
-      out_(sink, controls) {
-  for (std::size_t index = 0; index < SPAN_LINE_STYLES; ++index) {
-    const ColumnAlignment alignment = line_style_at(style_set, index).alignment;
-    blank_stays_[index] = alignment == ColumnAlignment::Unspecified || alignment == ColumnAlignment::Left;
-  }
-}
+      out_(sink, controls) {}
 
 bool LineWriter::take(const LaidOutLine& line) {
   // Each kind of line is taken by a function of its own, so that none pays for

@@ -7,7 +7,6 @@
 // piece; only list indentation is written one piece per space. Writing cannot fail.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -53,11 +52,12 @@ class LineWriter final : public LaidOutLineSink {
     added_ += columns;
     return added_ <= max_added_ && !sink_.stopped;
   }
-  // Whether `line` is blank and stays where it is: no spans, fills or prefix, in a
-  // line style that does not move it. It writes nothing but its line feed.
+  // Whether `line` is a blank paragraph line that stays where it is: no spans or
+  // fills, in a paragraph style that does not move it. It writes nothing but its
+  // line feed. A blank line of another kind, which is rare, goes the long way.
   [[nodiscard]] bool stays_blank(const LaidOutSpanLine& line) const {
-    return line.spans.empty() && !line.justification && prefix_width(line.kind) == 0 &&
-           blank_stays_[line_style_index(line.kind)];
+    return line.spans.empty() && !line.justification && line.kind.tag == LineKind::Paragraph &&
+           blank_paragraph_stays_;
   }
   // Each kind of line but one that stays blank, counted and written.
   bool take_span_line(const LaidOutSpanLine& text_line);
@@ -85,9 +85,8 @@ class LineWriter final : public LaidOutLineSink {
   ByteSink& sink_;
   std::size_t max_added_;
   std::size_t added_ = 0;
-  // Per line style (see line_style_index): whether its alignment leaves a blank
-  // line where it is.
-  std::array<bool, SPAN_LINE_STYLES> blank_stays_{};
+  // Whether the paragraph style's alignment leaves a blank line where it is.
+  bool blank_paragraph_stays_;
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;

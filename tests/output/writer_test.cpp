@@ -179,6 +179,11 @@ TEST_F(Writer, TableRules) {
   }
 }
 
+TEST_F(Writer, BlankParagraphLineInACentredStyleIsMoved) {
+  style_set.paragraph.alignment = ColumnAlignment::Center;
+  EXPECT_EQ(line_text({line_of(LineKind::paragraph(), {})}, 20), esc("ESC[38;5;12m          ESC[39m"));
+}
+
 TEST_F(Writer, BlankLinesPastAFullBuffer) {
   const std::vector<LaidOutLine> lines(70'000, LaidOutLine{line_of(LineKind::paragraph(), {})});
   EXPECT_EQ(text_of(lines, 20), std::string(70'000, '\n'));
