@@ -101,7 +101,12 @@ void append_rule(std::string& bytes, const Sequences& border, const LaidOutTable
   const Utf8Char run = encode_utf8(RULE_RUN);
   const auto append_piece = [&](std::string_view glyph, std::size_t count) {
     bytes += border.opening.view();
-    for (std::size_t i = 0; i < count; ++i) bytes += glyph;
+    // The run's room is made once and each glyph copied into it, not appended
+    // with a look at the room per glyph.
+    const std::size_t at = bytes.size();
+    bytes.resize(at + count * glyph.size());
+    char* to = bytes.data() + at;
+    for (std::size_t i = 0; i < count; ++i) to = std::copy(glyph.begin(), glyph.end(), to);
     bytes += border.closing.view();
   };
   append_piece(glyphs.left, 1);
