@@ -120,6 +120,16 @@
 //   CellWrap/CopyEach         the same with each piece copied into the column's
 //                             list and every column of every continuation row
 //                             made again
+//   BlankLines/Early          8 Mi blank lines through the line writer, each found
+//                             blank before anything else is looked at
+//   BlankLines/LongWay        the same lines justified to no width: no fill, but
+//                             the whole way a written line goes
+//   Rules/Copied              the rules of 8 MiB of lines of a lone "|" through the
+//                             line writer, each like the one before and copied
+//                             whole from it
+//   Rules/EachPiece           the same rules counted and put piece by piece, each
+//                             end between the border's sequences, as the writer
+//                             puts a rule unlike the one before
 //
 // "bytes_per_second" counts input bytes.
 #include <benchmark/benchmark.h>
@@ -149,7 +159,9 @@
 #include "markdown/source_lines.h"
 #include "output/byte_sink.h"
 #include "output/encoded_styles.h"
+#include "output/fills.h"
 #include "output/output_buffer.h"
+#include "output/writer.h"
 #include "style/style.h"
 #include "text/byte_blocks.h"
 #include "text/bytes.h"
@@ -1273,6 +1285,73 @@ void CellWrapCopyEach(benchmark::State& state) {
   });
 }
 BENCHMARK(CellWrapCopyEach)->Name("CellWrap/CopyEach");
+
+// Takes `line` through a line writer `count` times, into a sink that only counts,
+// as the lines of a document of `count` lines of `line_bytes` each.
+void take_lines(benchmark::State& state, const LaidOutLine& line, std::size_t count, std::size_t line_bytes) {
+  const StyleSet style_set = program_style_set();
+  for (auto _ : state) {
+    CountingSink sink;
+    LineWriter writer(style_set, 100, sink);
+    for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(writer.take(line));
+    writer.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, count * line_bytes);
+}
+
+constexpr std::size_t BLANK_LINES = 8 << 20;
+
+void BlankLinesEarly(benchmark::State& state) {
+  LaidOutSpanLine blank;
+  blank.kind = LineKind::paragraph();
+  take_lines(state, LaidOutLine{blank}, BLANK_LINES, 1);
+}
+BENCHMARK(BlankLinesEarly)->Name("BlankLines/Early")->Unit(benchmark::kMillisecond);
+
+void BlankLinesLongWay(benchmark::State& state) {
+  // A justification to no width adds nothing, but the line goes the long way.
+  LaidOutSpanLine blank;
+  blank.kind = LineKind::paragraph();
+  blank.justification = Justification{0, ColumnAlignment::Left};
+  take_lines(state, LaidOutLine{blank}, BLANK_LINES, 1);
+}
+BENCHMARK(BlankLinesLongWay)->Name("BlankLines/LongWay")->Unit(benchmark::kMillisecond);
+
+// The rules of 8 MiB of lines of a lone "|".
+constexpr std::size_t LONE_BAR_RULES = 4 << 20;
+
+void RulesCopied(benchmark::State& state) {
+  take_lines(state, LaidOutLine{LaidOutTableRule{RulePosition::Middle, {}, {}}}, LONE_BAR_RULES, 2);
+}
+BENCHMARK(RulesCopied)->Name("Rules/Copied")->Unit(benchmark::kMillisecond);
+
+void RulesEachPiece(benchmark::State& state) {
+  const StyleSet style_set = program_style_set();
+  EncodedStyles styles(style_set);
+  const Sequences& border = styles.border();
+  const LaidOutLine line{LaidOutTableRule{RulePosition::Middle, {}, {}}};
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::Possible);
+    for (std::size_t i = 0; i < LONE_BAR_RULES; ++i) {
+      // What the writer counted of each rule, then its two ends as pieces.
+      benchmark::DoNotOptimize(added_columns(style_set, line, 100));
+      for (const std::string_view end : {std::string_view{"\u251C"}, std::string_view{"\u2524"}}) {
+        if (!out.put_short_piece(border.opening, end, border.closing)) {
+          out.put(border.opening);
+          out.put_text(end);
+          out.put(border.closing);
+        }
+      }
+      out.put('\n');
+    }
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, LONE_BAR_RULES * 2);
+}
+BENCHMARK(RulesEachPiece)->Name("Rules/EachPiece")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmark

@@ -6,12 +6,6 @@
 
 namespace velmark {
 
-std::size_t table_rule_width(const LaidOutTableRule& rule) {
-  std::size_t used_width = rule.widths.size() + 1;
-  for (std::size_t width : rule.widths) used_width += width;
-  return used_width;
-}
-
 std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, std::size_t render_width) {
   if (const auto* span_line = std::get_if<LaidOutSpanLine>(&line.value)) {
     return added_columns(span_line_fills(line_style(style_set, span_line->kind), *span_line, render_width),
@@ -24,8 +18,7 @@ std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, st
   }
   if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {
     const std::size_t width = table_rule_width(*rule);
-    // A rule without columns still has both ends.
-    return outer_left_fill(render_width, width, table_alignment) + width + (rule->widths.empty() ? 1 : 0);
+    return outer_left_fill(render_width, width, table_alignment) + table_rule_added_columns(*rule, width);
   }
   return render_width;  // a horizontal rule
 }

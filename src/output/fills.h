@@ -102,7 +102,18 @@ struct TableRowColumns {
 }
 
 // The drawn width of a table rule, both ends included.
-[[nodiscard]] std::size_t table_rule_width(const LaidOutTableRule& rule);
+[[nodiscard]] inline std::size_t table_rule_width(const LaidOutTableRule& rule) {
+  std::size_t used_width = rule.widths.size() + 1;
+  for (std::size_t width : rule.widths) used_width += width;
+  return used_width;
+}
+
+// The columns a table rule `width` wide (table_rule_width) adds before any outer
+// fill: all of them, and one more for a rule without columns, which still has both
+// ends.
+[[nodiscard]] inline std::size_t table_rule_added_columns(const LaidOutTableRule& rule, std::size_t width) {
+  return width + (rule.widths.empty() ? 1 : 0);
+}
 
 // The columns `line` is written with beyond the document's own text: fills,
 // list and quote prefixes, table borders and rule runs, horizontal rules.

@@ -107,6 +107,9 @@ class OutputBuffer {
     commit(write_padded(buffer_.get() + size_, sequence));
   }
 
+  // Whether a byte more needs a flush first.
+  [[nodiscard]] bool full() const { return size_ == BUFFER_SIZE; }
+
   void put(char c) {
     if (size_ == BUFFER_SIZE) [[unlikely]]
       make_room();

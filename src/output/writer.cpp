@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -94,6 +94,31 @@ void put_glyphs(OutputBuffer& out, const Sequences& sequences, std::string_view 
   out.put(sequences.closing);
 }
 
+// A table rule's glyphs, each piece between the border's sequences, and its line
+// feed, as they are written.
+void append_rule(std::string& bytes, const Sequences& border, const LaidOutTableRule& rule) {
+  const RuleGlyphs glyphs = rule_glyphs(rule.position);
+  const Utf8Char run = encode_utf8(RULE_RUN);
+  const auto append_piece = [&](std::string_view glyph, std::size_t count) {
+    bytes += border.opening.view();
+    // The run's room is made once and each glyph copied into it, not appended
+    // with a look at the room per glyph.
+    const std::size_t at = bytes.size();
+    bytes.resize(at + count * glyph.size());
+    char* to = bytes.data() + at;
+    for (std::size_t i = 0; i < count; ++i) to = std::copy(glyph.begin(), glyph.end(), to);
+    bytes += border.closing.view();
+  };
+  append_piece(glyphs.left, 1);
+  for (std::size_t column = 0; column < rule.widths.size(); ++column) {
+    if (column != 0) append_piece(glyphs.between, 1);
+    const std::size_t width = rule.widths[column];
+    if (width != 0) append_piece(run.view(), width);
+  }
+  append_piece(glyphs.right, 1);
+  bytes += '\n';
+}
+
 }  // namespace
 
 LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, ByteSink& sink,
@@ -102,58 +127,75 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
       render_width_(render_width),
       sink_(sink),
       max_added_(max_added_columns),
+      blank_paragraph_stays_(style_set.paragraph.alignment == ColumnAlignment::Unspecified ||
+                             style_set.paragraph.alignment == ColumnAlignment::Left),
       styles_(style_set),
       horizontal_rule_(encode(style_set.horizontal_rule.style)),
       horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
       out_(sink, controls) {}
 
 bool LineWriter::take(const LaidOutLine& line) {
+  // Each kind of line is taken by a function of its own, so that none pays for
+  // the registers and the setup of another.
   if (const auto* text_line = std::get_if<LaidOutSpanLine>(&line.value)) {
-    // The most common line: its fills are found once, to count and to write.
-    const std::size_t style_index = line_style_index(text_line->kind);
-    const LineStyle& style = line_style_at(style_set_, style_index);
-    const Fills fills = span_line_fills(style, *text_line, render_width_);
-    if (!admit(added_columns(fills, text_line->kind))) return false;
-    span_line(*text_line, style_index, style, fills);
-    out_.put('\n');
-    return true;
+    // A blank line that stays where it is, the most common line of all, adds no
+    // column and writes only its line feed: it is written here, in a function
+    // small enough to save no registers. With a full buffer, which must be
+    // flushed first, it goes the long way.
+    if (stays_blank(*text_line) && !out_.full()) {
+      if (!admit(0)) return false;
+      out_.put('\n');
+      return true;
+    }
+    return take_span_line(*text_line);
   }
-  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-    // Its widths are found once, to count and to place it.
-    const TableRowColumns columns = table_row_columns(*row);
-    const std::size_t outer_fill =
-        outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
-    if (!admit(outer_fill + columns.added)) return false;
-    table_row(*row, outer_fill);
-    out_.put('\n');
-    return true;
-  }
-  if (!admit(added_columns(style_set_, line, render_width_))) return false;
-  std::visit(
-      [&](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, LaidOutTableRule>) {
-          table_rule(value);
-        } else if constexpr (std::is_same_v<T, LaidOutLine::HorizontalRule>) {
-          put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
-        }
-      },
-      line.value);
+  if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) return take_table_row(*row);
+  if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) return take_table_rule(*rule);
+  return take_horizontal_rule();
+}
+
+[[gnu::noinline]] bool LineWriter::take_span_line(const LaidOutSpanLine& text_line) {
+  // Its fills are found once, to count and to write.
+  const std::size_t style_index = line_style_index(text_line.kind);
+  const Fills fills = span_line_fills(line_style_at(style_set_, style_index), text_line, render_width_);
+  if (!admit(added_columns(fills, text_line.kind))) return false;
+  span_line(text_line, style_index, fills);
   out_.put('\n');
   return true;
 }
 
-// Inlined into take(), its one caller: the most common line pays for one call
-// fewer.
+[[gnu::noinline]] bool LineWriter::take_table_row(const LaidOutTableRow& row) {
+  // Its widths are found once, to count and to place it.
+  const TableRowColumns columns = table_row_columns(row);
+  const std::size_t outer_fill =
+      outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
+  if (!admit(outer_fill + columns.added)) return false;
+  table_row(row, outer_fill);
+  out_.put('\n');
+  return true;
+}
+
+[[gnu::noinline]] bool LineWriter::take_table_rule(const LaidOutTableRule& rule) {
+  // Its width is found once, to count and to place it.
+  const std::size_t width = table_rule_width(rule);
+  const std::size_t outer_fill = outer_left_fill(render_width_, width, style_set_.table_border.alignment);
+  if (!admit(outer_fill + table_rule_added_columns(rule, width))) return false;
+  table_rule(rule, outer_fill);
+  return true;
+}
+
+[[gnu::noinline]] bool LineWriter::take_horizontal_rule() {
+  // It spans the whole render width.
+  if (!admit(render_width_)) return false;
+  put_glyphs(out_, horizontal_rule_, horizontal_rule_glyph_.view(), render_width_);
+  out_.put('\n');
+  return true;
+}
+
+// Inlined into take_span_line(), its one caller: the most common line pays for
+// one call fewer.
 [[gnu::always_inline]] inline void LineWriter::span_line(const LaidOutSpanLine& span_line,
-                                                         std::size_t style_index, const LineStyle& style,
-                                                         const Fills& fills) {
-  // A blank line, the most common line of all, writes nothing unless its style
-  // would move it.
-  if (span_line.spans.empty() && !span_line.justification && prefix_width(span_line.kind) == 0 &&
-      (style.alignment == ColumnAlignment::Unspecified || style.alignment == ColumnAlignment::Left)) {
-    return;
-  }
+                                                         std::size_t style_index, const Fills& fills) {
   const LineSequences& sequences = styles_.of(style_index);
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
   if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
@@ -223,11 +265,6 @@ void LineWriter::prefix(LineKind kind) {
   }
 }
 
-void LineWriter::table_outer_fill(std::size_t used_width) {
-  const std::size_t fill = outer_left_fill(render_width_, used_width, style_set_.table_border.alignment);
-  if (fill != 0) put_fill(out_, styles_.blank(), fill);
-}
-
 // Inlined: a call per cell would cost more than the cell's border.
 [[gnu::always_inline]] inline void LineWriter::cell_boundary(const Sequences& ending,
                                                              std::size_t ending_columns,
@@ -252,7 +289,8 @@ void LineWriter::table_outer_fill(std::size_t used_width) {
   if (starting_columns != 0) put_fill(out_, starting, starting_columns);
 }
 
-void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
+// Inlined into take_table_row(), its one caller: a row pays for one call fewer.
+[[gnu::always_inline]] inline void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   // A cell is filled by its justification alone (see span_line_fills) and is never
   // moved as a blank line is: one without justification has no fills to write.
@@ -271,18 +309,20 @@ void LineWriter::table_row(const LaidOutTableRow& row, std::size_t outer_fill) {
   cell_boundary(*ending, ending_columns, styles_.blank(), 0);
 }
 
-void LineWriter::table_rule(const LaidOutTableRule& rule) {
-  table_outer_fill(table_rule_width(rule));
-  const Sequences& border = styles_.border();
-  const RuleGlyphs glyphs = rule_glyphs(rule.position);
-  const Utf8Char run = encode_utf8(RULE_RUN);
-  put_text_piece(out_, border, glyphs.left);
-  for (std::size_t column = 0; column < rule.widths.size(); ++column) {
-    if (column != 0) put_text_piece(out_, border, glyphs.between);
-    const std::size_t width = rule.widths[column];
-    if (width != 0) put_glyphs(out_, border, run.view(), width);
+void LineWriter::table_rule(const LaidOutTableRule& rule, std::size_t outer_fill) {
+  if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
+  if (rule.position != last_rule_.position || rule.widths != last_rule_.widths || last_rule_.bytes.empty()) {
+    remember_rule(rule);
   }
-  put_text_piece(out_, border, glyphs.right);
+  out_.put(last_rule_.bytes);
+}
+
+// Kept out of line: most rules are copied.
+[[gnu::noinline]] void LineWriter::remember_rule(const LaidOutTableRule& rule) {
+  last_rule_.position = rule.position;
+  last_rule_.widths = rule.widths;
+  last_rule_.bytes.clear();
+  append_rule(last_rule_.bytes, styles_.border(), rule);
 }
 
 }  // namespace velmark

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "layout/laid_out.h"
 #include "layout/stream_layout.h"
@@ -50,9 +52,20 @@ class LineWriter final : public LaidOutLineSink {
     added_ += columns;
     return added_ <= max_added_ && !sink_.stopped;
   }
-  // A span line in the line style at `style_index`, which is `style`, with its fills.
-  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const LineStyle& style,
-                 const Fills& fills);
+  // Whether `line` is a blank paragraph line that stays where it is: no spans or
+  // fills, in a paragraph style that does not move it. It writes nothing but its
+  // line feed. A blank line of another kind, which is rare, goes the long way.
+  [[nodiscard]] bool stays_blank(const LaidOutSpanLine& line) const {
+    return line.spans.empty() && !line.justification && line.kind.tag == LineKind::Paragraph &&
+           blank_paragraph_stays_;
+  }
+  // Each kind of line but one that stays blank, counted and written.
+  bool take_span_line(const LaidOutSpanLine& text_line);
+  bool take_table_row(const LaidOutTableRow& row);
+  bool take_table_rule(const LaidOutTableRule& rule);
+  bool take_horizontal_rule();
+  // A span line in the line style at `style_index`, with its fills.
+  void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);
   // The fill that ends a table cell, the vertical border after it and the fill that
   // starts the next cell; either fill may be 0 columns, for the row's ends.
   void cell_boundary(const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
@@ -61,18 +74,31 @@ class LineWriter final : public LaidOutLineSink {
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
-  void table_outer_fill(std::size_t used_width);
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
-  void table_rule(const LaidOutTableRule& rule);
+  // A table rule and its line feed.
+  void table_rule(const LaidOutTableRule& rule, std::size_t outer_fill);
+  // Makes `rule` the last rule written, its bytes ready to be copied.
+  void remember_rule(const LaidOutTableRule& rule);
 
   const StyleSet& style_set_;
   std::size_t render_width_;
   ByteSink& sink_;
   std::size_t max_added_;
   std::size_t added_ = 0;
+  // Whether the paragraph style's alignment leaves a blank line where it is.
+  bool blank_paragraph_stays_;
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
+  // The last table rule written, its line feed included, and what it was made
+  // from: a rule like the one before it, as a run of lines of a lone "|" makes,
+  // is copied whole instead of put piece by piece.
+  struct WrittenRule {
+    RulePosition position = RulePosition::Middle;
+    std::vector<std::size_t> widths;
+    std::string bytes;
+  };
+  WrittenRule last_rule_;
   OutputBuffer out_;
 };
 

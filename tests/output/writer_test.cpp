@@ -78,6 +78,9 @@ TEST_F(Writer, SpanLines) {
        esc("ESC[38;5;12m       ESC[39mESC[38;2;255;187;0mESC[1mESC[4mTitleESC[0m")},
       {"header wider than the width gets no fill", line_of(LineKind::header(1), {plain("Title")}), 3,
        esc("ESC[38;2;255;187;0mESC[1mESC[4mTitleESC[0m")},
+      {"blank level-1 header is still centred", line_of(LineKind::header(1), {}), 20,
+       esc("ESC[38;5;12m          ESC[39m")},
+      {"blank list item keeps its bullet", line_of(LineKind::list_item(0), {}), 20, BULLET + PARAGRAPH_SPACE},
       {"level-2 header is not centred", line_of(LineKind::header(2), {plain("T")}), 20,
        esc("ESC[38;2;255;187;0mESC[4mTESC[0m")},
       {"level 9 falls back to the paragraph style", line_of(LineKind::header(9), {plain("T")}), 20,
@@ -174,6 +177,30 @@ TEST_F(Writer, TableRules) {
   for (const RuleCase& c : cases) {
     EXPECT_EQ(line_text({LaidOutTableRule{c.position, c.widths, {}}}, 50), c.expected);
   }
+}
+
+TEST_F(Writer, BlankParagraphLineInACentredStyleIsMoved) {
+  style_set.paragraph.alignment = ColumnAlignment::Center;
+  EXPECT_EQ(line_text({line_of(LineKind::paragraph(), {})}, 20), esc("ESC[38;5;12m          ESC[39m"));
+}
+
+TEST_F(Writer, BlankLinesPastAFullBuffer) {
+  const std::vector<LaidOutLine> lines(70'000, LaidOutLine{line_of(LineKind::paragraph(), {})});
+  EXPECT_EQ(text_of(lines, 20), std::string(70'000, '\n'));
+}
+
+// A rule is written the same whether or not the rule before it was like it.
+TEST_F(Writer, RulesInARowAreEachWrittenWhole) {
+  const std::vector<LaidOutLine> rules = {
+      {LaidOutTableRule{RulePosition::Middle, {}, {}}},  {LaidOutTableRule{RulePosition::Middle, {}, {}}},
+      {LaidOutTableRule{RulePosition::Top, {3, 0}, {}}}, {LaidOutTableRule{RulePosition::Top, {3, 0}, {}}},
+      {LaidOutTableRule{RulePosition::Top, {3, 1}, {}}}, {LaidOutTableRule{RulePosition::Middle, {3, 1}, {}}},
+      {LaidOutTableRule{RulePosition::Middle, {}, {}}},
+  };
+  style_set.table_border.alignment = ColumnAlignment::Center;
+  std::string each;
+  for (const LaidOutLine& rule : rules) each += text_of({rule}, 12);
+  EXPECT_EQ(text_of(rules, 12), each);
 }
 
 TEST_F(Writer, TableRows) {
