@@ -28,14 +28,4 @@ MeasuredText measure_span_line_in_general(const SpanLine& line) {
   return line_measure;
 }
 
-void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
-  const MeasuredText measured = measure_span_line(line);
-  out.visible_width = measured.width;
-  out.may_hold_controls = measured.may_hold_controls;
-  out.spans.swap(line.spans);
-  line.spans.clear();
-  out.kind = line.kind;
-  out.justification.reset();
-}
-
 }  // namespace velmark

@@ -112,6 +112,15 @@ inline std::size_t printable_width(const SpanLine& line) {
 [[nodiscard]] LaidOutSpanLine to_laid_out(SpanLine line);
 // The same into `out`, reused from line to line: the span lists of `line` and `out`
 // are swapped, so `line` is left with no spans and the old list of `out` to reuse.
-void to_laid_out(SpanLine& line, LaidOutSpanLine& out);
+// Inline: the layout makes every line this way.
+inline void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
+  const MeasuredText measured = measure_span_line(line);
+  out.visible_width = measured.width;
+  out.may_hold_controls = measured.may_hold_controls;
+  out.spans.swap(line.spans);
+  line.spans.clear();
+  out.kind = line.kind;
+  out.justification.reset();
+}
 
 }  // namespace velmark
