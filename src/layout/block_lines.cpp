@@ -4,19 +4,6 @@
 
 namespace velmark {
 
-LineMeasure measure_line(const MdLine& line, std::vector<std::size_t>& widths) {
-  if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
-    widths.push_back(measured_width(normal->line));
-    return {};
-  }
-  if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
-    for (const SpanLine& cell : row->cells.cells) widths.push_back(measured_width(cell));
-    return {false, row->cut, 0, {}};
-  }
-  const auto& rule = std::get<MdLine::TableRule>(line.value);
-  return {true, rule.cut, rule.alignments.size(), {}};
-}
-
 void BlockLines::add(const MdLine& line) {
   lines_.push_back({cells_.size(), alignments_.size(), false, false});
   if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {

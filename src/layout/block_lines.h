@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "layout/laid_out.h"
@@ -26,8 +27,22 @@ struct LineMeasure {
 };
 
 // Measures `line`, appending its widths to `widths`; the measure's own widths are
-// left empty, for the caller to point at them.
-[[nodiscard]] LineMeasure measure_line(const MdLine& line, std::vector<std::size_t>& widths);
+// left empty, for the caller to point at them. Always inlined into the block reader:
+// a block too long to hold has each of its lines measured here, most of them rows of
+// a few short cells, for which a call's register saving costs a third of the work.
+[[nodiscard, gnu::always_inline]] inline LineMeasure measure_line(const MdLine& line,
+                                                                  std::vector<std::size_t>& widths) {
+  if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
+    widths.push_back(measured_width(normal->line));
+    return {};
+  }
+  if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
+    for (const SpanLine& cell : row->cells.cells) widths.push_back(measured_width(cell));
+    return {false, row->cut, 0, {}};
+  }
+  const auto& rule = std::get<MdLine::TableRule>(line.value);
+  return {true, rule.cut, rule.alignments.size(), {}};
+}
 
 class BlockLines {
  public:

@@ -81,18 +81,46 @@ constexpr std::size_t prefix_width(LineKind kind) {
   }
 }
 
+// The columns of the spans of a line of printable ASCII, its prefix included: a byte
+// each.
+inline std::size_t printable_width(const SpanLine& line) {
+  std::size_t width = prefix_width(line.kind);
+  for (const Span& span : line.spans) width += span.text.size();
+  return width;
+}
+
+// measured_width and measure_span_line for a line not known to be printable ASCII,
+// kept out of line so that the printable answer stays small wherever it is inlined.
+[[nodiscard, gnu::noinline]] std::size_t measured_width_in_general(const SpanLine& line);
+[[nodiscard, gnu::noinline]] MeasuredText measure_span_line_in_general(const SpanLine& line);
+
 // The columns `line` occupies without fills: its prefix and the display width of its
-// spans.
-[[nodiscard]] std::size_t measured_width(const SpanLine& line);
+// spans. Inline: a table line is measured a cell at a time, and nearly every cell is
+// printable ASCII, answered by its lengths.
+[[nodiscard]] inline std::size_t measured_width(const SpanLine& line) {
+  return line.printable_ascii ? printable_width(line) : measured_width_in_general(line);
+}
 // The same width, and whether a span text may hold a control (measure_text): what a
 // laid-out line is given.
-[[nodiscard]] MeasuredText measure_span_line(const SpanLine& line);
+[[nodiscard]] inline MeasuredText measure_span_line(const SpanLine& line) {
+  return line.printable_ascii ? MeasuredText{printable_width(line), false}
+                              : measure_span_line_in_general(line);
+}
 
 // A SpanLine as a laid-out line: spans and kind moved over, no justification, the
 // visible width measured once.
 [[nodiscard]] LaidOutSpanLine to_laid_out(SpanLine line);
 // The same into `out`, reused from line to line: the span lists of `line` and `out`
 // are swapped, so `line` is left with no spans and the old list of `out` to reuse.
-void to_laid_out(SpanLine& line, LaidOutSpanLine& out);
+// Inline: the layout makes every line this way.
+inline void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
+  const MeasuredText measured = measure_span_line(line);
+  out.visible_width = measured.width;
+  out.may_hold_controls = measured.may_hold_controls;
+  out.spans.swap(line.spans);
+  line.spans.clear();
+  out.kind = line.kind;
+  out.justification.reset();
+}
 
 }  // namespace velmark

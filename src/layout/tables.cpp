@@ -128,24 +128,6 @@ void swap_in(LaidOutSpanLine& to, LaidOutSpanLine& from) {
 
 }  // namespace
 
-std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
-                             std::span<const ColumnAlignment> alignments) {
-  for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
-  wrapped_columns_.clear();
-  continued_ = nullptr;
-  // The layout hands rows already of one cell per column; no empty cell is made
-  // for them.
-  if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
-  std::size_t continuation_rows = 0;
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    LaidOutSpanLine& cell = row.cells[i];
-    if (cell.visible_width > widths[i])
-      continuation_rows = std::max(continuation_rows, wrap_cell(i, cell, widths[i]));
-    cell.justification = Justification{widths[i], alignments[i]};
-  }
-  return continuation_rows;
-}
-
 std::size_t RowWrapper::wrap_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width) {
   if (pieces_.size() <= column) pieces_.resize(column + 1);
   // Columns are never narrower than the wrapping minimum, which the sink form of

@@ -7,6 +7,7 @@
 // rejected. The layout reads a table's lines and hands them here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -82,8 +83,10 @@ class RowWrapper {
   // Makes `row` one cell per column of `widths` and `alignments`, cutting cells past
   // the last column and adding empty ones. Wraps its too-wide cells, justifies every
   // cell, and gives the number of continuation rows it needs.
-  std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
-                   std::span<const ColumnAlignment> alignments);
+  // Always inlined into the layout's row loop: a row whose cells all fit needs a few
+  // instructions a cell, fewer than a call's register saving.
+  [[gnu::always_inline]] std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                                          std::span<const ColumnAlignment> alignments);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
   // every column that wrapped that far, empty cells elsewhere, each justified. When
   // `row` holds continuation row k - 1, as made here and left unchanged, only the
@@ -111,5 +114,23 @@ class RowWrapper {
   const LaidOutTableRow* continued_ = nullptr;
   LaidOutSpanLine piece_;  // where each piece is built before it is collected
 };
+
+inline std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                                    std::span<const ColumnAlignment> alignments) {
+  for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
+  wrapped_columns_.clear();
+  continued_ = nullptr;
+  // The layout hands rows already of one cell per column; no empty cell is made
+  // for them.
+  if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
+  std::size_t continuation_rows = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    LaidOutSpanLine& cell = row.cells[i];
+    if (cell.visible_width > widths[i])
+      continuation_rows = std::max(continuation_rows, wrap_cell(i, cell, widths[i]));
+    cell.justification = Justification{widths[i], alignments[i]};
+  }
+  return continuation_rows;
+}
 
 }  // namespace velmark

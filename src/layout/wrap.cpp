@@ -193,6 +193,10 @@ template <typename Take>
     // Tokens that end before `known` end where the masks say: at a change of kind,
     // or at the end of the window that ends the span.
     const std::size_t known = clean == WINDOW && base == last_base ? WINDOW + 1 : clean;
+    // Bit j set where byte j is a single blank, the most common token of all: a
+    // blank where the next byte cuts, that ends before `known`.
+    const std::uint64_t single_blanks =
+        known == 0 ? 0 : masks.blanks & (cuts >> 1) & ((std::uint64_t{1} << (known - 1)) - 1);
     std::size_t i = pos - base;
     while (i < clean) {
       const std::size_t next = i + 1 + static_cast<std::size_t>(std::countr_zero(cuts >> (i + 1)));
@@ -205,10 +209,9 @@ template <typename Take>
       take(WrapToken{run, pos, pos + run, index, ((masks.blanks >> i) & 1) != 0}, span);
       pos += run;
       i += run;
-      // The single blank between two words, the most common token of all, is taken
-      // at once: a blank where the next byte cuts (i may be the window's end, so the
-      // cuts are not shifted past it).
-      if (((masks.blanks >> i) & 1) != 0 && ((cuts >> i) & 2) != 0 && i + 1 < known) {
+      // A single blank after a token is taken at once (i may be the window's end,
+      // past every bit).
+      if (((single_blanks >> i) & 1) != 0) {
         take(WrapToken{1, pos, pos + 1, index, true}, span);
         ++pos;
         ++i;
