@@ -519,6 +519,49 @@ void CellBordersEachPut(benchmark::State& state) {
 }
 BENCHMARK(CellBordersEachPut)->Name("CellBorders/EachPut");
 
+// Each span of the piece lines as a table cell of its own, a fill of 1 to 4 columns
+// after it: the span written into the room of the border before it, as the writer
+// writes a cell of one short span, or after that room, through the out-of-line
+// writer of a cell's spans, as it writes any other cell.
+[[gnu::noinline]] void write_cell_pieces_apart(OutputBuffer& out, const EncodedStyles& styles,
+                                               const LineSequences& sequences, const Span* span,
+                                               const Span* end) {
+  write_cell_pieces(out, styles, sequences, span, end);
+}
+
+template <bool InRoom>
+void lone_spans(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    const BorderSequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    std::size_t ending_columns = 0;
+    for (std::size_t cell = 0; span != end; ++span, ++cell) {
+      char* to = out.reserve(3 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
+      if (ending_columns != 0)
+        to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
+      to = OutputBuffer::write_whole(to, border);
+      if constexpr (InRoom) {
+        const Sequences& piece = styles.span(sequences, *span);
+        out.commit(OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing));
+      } else {
+        out.commit(to);
+        write_cell_pieces_apart(out, styles, sequences, span, span + 1);
+      }
+      ending_columns = cell_fill(cell);
+    }
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
+    to = OutputBuffer::write_short_fill(to, fill.opening, ending_columns, fill.closing);
+    out.commit(OutputBuffer::write_whole(to, border));
+  });
+}
+
+void LoneSpansInBorderRoom(benchmark::State& state) { lone_spans<true>(state); }
+BENCHMARK(LoneSpansInBorderRoom)->Name("LoneSpans/InBorderRoom");
+
+void LoneSpansApart(benchmark::State& state) { lone_spans<false>(state); }
+BENCHMARK(LoneSpansApart)->Name("LoneSpans/Apart");
+
 // Looks up a style index for every span of the piece lines.
 template <typename Index>
 void index_flags(benchmark::State& state, Index index) {

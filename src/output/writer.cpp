@@ -171,7 +171,6 @@ bool LineWriter::take(const LaidOutLine& line) {
       outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
   if (!admit(outer_fill + columns.added)) return false;
   table_row(row, outer_fill);
-  out_.put('\n');
   return true;
 }
 
@@ -265,21 +264,37 @@ void LineWriter::prefix(LineKind kind) {
   }
 }
 
+// A cell of one short span whose text needs no look, the most common cell of all, is
+// written with the boundary before it: the call and the loop of spans() would cost
+// more than its piece. Its span, or null for any other cell.
+[[gnu::always_inline]] inline const Span* LineWriter::lone_short_span(const LaidOutSpanLine& cell,
+                                                                      const LineSequences& sequences) const {
+  if (cell.spans.size() != 1 || !sequences.spans_padded || prefix_width(cell.kind) != 0 ||
+      (cell.may_hold_controls && out_.controls() == TextControls::Possible)) {
+    return nullptr;
+  }
+  const Span& span = cell.spans.front();
+  return span.text.size() <= OutputBuffer::SHORT_COPY ? &span : nullptr;
+}
+
 // Inlined: a call per cell would cost more than the cell's border.
-[[gnu::always_inline]] inline void LineWriter::cell_boundary(const Sequences& ending,
-                                                             std::size_t ending_columns,
-                                                             const Sequences& starting,
-                                                             std::size_t starting_columns) {
+[[gnu::always_inline]] inline void LineWriter::cell_boundary(
+    const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
+    std::size_t starting_columns, const LineSequences& sequences, const Span* lone) {
   const BorderSequence& border = styles_.vertical_border();
-  // Most often the three fit one room checked once; else each is put on its own.
+  // Most often the four fit one room checked once; else each is put on its own.
   if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
       starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
-    char* to = out_.reserve(2 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
+    char* to = out_.reserve(3 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
     if (ending_columns != 0)
       to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
     to = OutputBuffer::write_whole(to, border);
     if (starting_columns != 0) {
       to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
+    }
+    if (lone != nullptr) {
+      const Sequences& piece = styles_.span(sequences, *lone);
+      to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
     }
     out_.commit(to);
     return;
@@ -287,6 +302,24 @@ void LineWriter::prefix(LineKind kind) {
   if (ending_columns != 0) put_fill(out_, ending, ending_columns);
   out_.put(border);
   if (starting_columns != 0) put_fill(out_, starting, starting_columns);
+  if (lone != nullptr) put_clean_piece(out_, styles_.span(sequences, *lone), lone->text);
+}
+
+// Inlined: the last cell's closing fill, the border after it and the line feed.
+[[gnu::always_inline]] inline void LineWriter::row_end(const Sequences& ending, std::size_t ending_columns) {
+  const BorderSequence& border = styles_.vertical_border();
+  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits()) [[likely]] {
+    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED + 1);
+    if (ending_columns != 0)
+      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
+    to = OutputBuffer::write_whole(to, border);
+    *to++ = '\n';
+    out_.commit(to);
+    return;
+  }
+  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
+  out_.put(border);
+  out_.put('\n');
 }
 
 // Inlined into take_table_row(), its one caller: a row pays for one call fewer.
@@ -300,13 +333,16 @@ void LineWriter::prefix(LineKind kind) {
   for (const LaidOutSpanLine& cell : row.cells) {
     const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
     const Fills fills = justification_fills(cell);
-    cell_boundary(*ending, ending_columns, sequences.fill, fills.inner_left);
-    if (prefix_width(cell.kind) != 0) prefix(cell.kind);
-    spans(cell, sequences);
+    const Span* lone = lone_short_span(cell, sequences);
+    cell_boundary(*ending, ending_columns, sequences.fill, fills.inner_left, sequences, lone);
+    if (lone == nullptr) {
+      if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+      spans(cell, sequences);
+    }
     ending = &sequences.fill;
     ending_columns = fills.inner_right;
   }
-  cell_boundary(*ending, ending_columns, styles_.blank(), 0);
+  row_end(*ending, ending_columns);
 }
 
 void LineWriter::table_rule(const LaidOutTableRule& rule, std::size_t outer_fill) {

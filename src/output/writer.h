@@ -66,14 +66,21 @@ class LineWriter final : public LaidOutLineSink {
   bool take_horizontal_rule();
   // A span line in the line style at `style_index`, with its fills.
   void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);
-  // The fill that ends a table cell, the vertical border after it and the fill that
-  // starts the next cell; either fill may be 0 columns, for the row's ends.
+  // The fill that ends a table cell, the vertical border after it, the fill that
+  // starts the next cell and, when it is not null, the next cell's lone span (see
+  // lone_short_span), in the line style whose sequences are `sequences`; either
+  // fill may be 0 columns, for the row's start.
   void cell_boundary(const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
-                     std::size_t starting_columns);
+                     std::size_t starting_columns, const LineSequences& sequences, const Span* lone);
+  // The fill that ends a table row's last cell, the border after it and the line feed.
+  void row_end(const Sequences& ending, std::size_t ending_columns);
+  [[nodiscard]] const Span* lone_short_span(const LaidOutSpanLine& cell,
+                                            const LineSequences& sequences) const;
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
   void prefix(LineKind kind);
+  // A table row and its line feed.
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
   // A table rule and its line feed.
   void table_rule(const LaidOutTableRule& rule, std::size_t outer_fill);

@@ -214,6 +214,52 @@ TEST_F(Writer, TableRows) {
   EXPECT_EQ(line_text({LaidOutTableRow{}}, 50), border("\u2502"));
 }
 
+// A row is its cells as they are written as lines of their own, between borders,
+// whatever way each cell goes: a lone short span, several spans, a text past the
+// short copy, the ellipsis, fills short and long, text looked at or not.
+TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
+  const std::string long_text(40, 'x');
+  const std::vector<std::vector<Span>> cell_spans = {
+      {},
+      {plain("a")},
+      {Span{"bold", true}},
+      {plain(ELLIPSIS)},
+      {plain(long_text)},
+      {plain("a "), Span{"b", false, true}},
+  };
+  const ColumnAlignment alignments[] = {ColumnAlignment::Left, ColumnAlignment::Center,
+                                        ColumnAlignment::Right};
+  for (const TextControls controls : {TextControls::None, TextControls::Possible}) {
+    for (const bool may_hold_controls : {false, true}) {
+      for (const std::size_t free : {0, 1, 32, 33, 70}) {
+        LaidOutTableRow row;
+        std::string expected = border("\u2502");
+        for (const std::vector<Span>& spans : cell_spans) {
+          for (const ColumnAlignment alignment : alignments) {
+            LaidOutSpanLine cell = line_of(LineKind::paragraph(), spans);
+            cell.justification = Justification{cell.visible_width + free, alignment};
+            cell.may_hold_controls = may_hold_controls;
+            std::string out;
+            StringSink sink(out);
+            LineWriter writer(style_set, 1, sink, controls);
+            EXPECT_TRUE(writer.take({cell}));
+            writer.flush();
+            out.pop_back();
+            expected += out + border("\u2502");
+            row.cells.push_back(cell);
+          }
+        }
+        std::string out;
+        StringSink sink(out);
+        LineWriter writer(style_set, 1, sink, controls);
+        EXPECT_TRUE(writer.take({row}));
+        writer.flush();
+        EXPECT_EQ(out, expected + "\n") << "free " << free;
+      }
+    }
+  }
+}
+
 TEST_F(Writer, TableOuterFillFollowsTheBorderAlignment) {
   style_set.table_border.alignment = ColumnAlignment::Right;
   EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
