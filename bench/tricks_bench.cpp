@@ -83,6 +83,14 @@
 //                             bytes at a time, other characters by their lead byte
 //   Utf8Check/Decode          the same check sixteen bytes of ASCII at a time
 //                             (eight near the end), every other character decoded
+//   Utf8Check/JapaneseLeadChecks
+//                             the check of lines of Japanese: while four bytes
+//                             are left, a character's second byte tested against
+//                             one range and its third and fourth as one pair
+//   Utf8Check/JapaneseSequenceLength
+//                             the same with each character's length found as
+//                             decoding finds it, the text's length looked at
+//                             and each later byte tested on its own
 //   LoneBars/Skipped          the layout of 4 MiB of lines of a lone "|", each run
 //                             skipped in the source and passed on without reading
 //                             a line
@@ -1045,6 +1053,44 @@ void Utf8CheckDecode(benchmark::State& state) {
   count_bytes(state, text.size());
 }
 BENCHMARK(Utf8CheckDecode)->Name("Utf8Check/Decode");
+
+// Lines of Japanese with a few words of ASCII and a character of two or four bytes
+// in each, to 4 MiB.
+const std::string& japanese_document() {
+  static const std::string text = [] {
+    const std::string line = "- 日本語の文章は three バイトの文字で書かれる、é と 😀 も。\n";
+    std::string lines;
+    while (lines.size() < DOCUMENT_BYTES) lines += line;
+    return lines;
+  }();
+  return text;
+}
+
+void Utf8CheckJapaneseLeadChecks(benchmark::State& state) {
+  const std::string_view text = japanese_document();
+  for (auto _ : state) benchmark::DoNotOptimize(is_well_formed_utf8(text));
+  count_bytes(state, text.size());
+}
+BENCHMARK(Utf8CheckJapaneseLeadChecks)->Name("Utf8Check/JapaneseLeadChecks");
+
+void Utf8CheckJapaneseSequenceLength(benchmark::State& state) {
+  const auto well_formed = [](std::string_view text) {
+    std::size_t pos = 0;
+    while (true) {
+      pos = bytes::skip_ascii(text, pos);
+      while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
+        const std::size_t length = utf8_sequence_length(text, pos);
+        if (length == 0) return false;
+        pos += length;
+      }
+      if (pos == text.size()) return true;
+    }
+  };
+  const std::string_view text = japanese_document();
+  for (auto _ : state) benchmark::DoNotOptimize(well_formed(text));
+  count_bytes(state, text.size());
+}
+BENCHMARK(Utf8CheckJapaneseSequenceLength)->Name("Utf8Check/JapaneseSequenceLength");
 // The document's lines, each one plain span, as wrapping sees a paragraph.
 const std::vector<Span>& line_spans() {
   static const std::vector<Span> spans = [] {

@@ -57,12 +57,13 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
   if (s.pos > size) s.pos = size;
 
   SpanCutter cut(s, spans);
-  bool after_backslash = false;
-  bool after_star = false;
-  bool after_tilde = false;
+  // What the last bytes read leave pending: a backslash, and a "*" or a "~" (never
+  // both). Held as the bits of one word, so that nothing pending is one test.
+  enum Pending : unsigned { BACKSLASH = 1, STAR = 2, TILDE = 4 };
+  unsigned pending = 0;
 
   for (std::size_t i = s.pos; i < size; ++i) {
-    if (!after_backslash && !after_star && !after_tilde) {
+    if (pending == 0) {
       // Nothing pending: jump to the next byte that can matter.
       if (s.code) {
         const void* tick = std::memchr(line.data() + i, '`', size - i);
@@ -80,13 +81,12 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
         cut.emit(i, 1);
         s.code = false;
       }
-      after_backslash = false;
-      after_star = false;
+      pending &= ~unsigned{BACKSLASH | STAR};
       continue;
     }
 
-    if (after_backslash) {
-      after_backslash = false;
+    if ((pending & BACKSLASH) != 0) {
+      pending &= ~unsigned{BACKSLASH};
       if (c == '\\') {
         // The first backslash stays in the text, the second is dropped.
         cut.emit(i, 1);
@@ -99,12 +99,12 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
       }
       // Any other character: the backslash is text, and c is read normally below.
     } else if (c == '\\') {
-      after_backslash = true;  // a pending star or tilde stays pending
+      pending |= BACKSLASH;  // a pending star or tilde stays pending
       continue;
     }
 
-    if (after_star) {
-      after_star = false;
+    if ((pending & STAR) != 0) {
+      pending &= ~unsigned{STAR};
       switch (c) {
         case '*':
           cut.emit(i - 1, 2);
@@ -114,7 +114,7 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
           // The "~" may open a "~~".
           cut.emit(i - 1, 2);
           s.italic = !s.italic;
-          after_tilde = true;
+          pending |= TILDE;
           break;
         case '`':
           cut.emit(i - 1, 2);
@@ -136,11 +136,11 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
       continue;
     }
 
-    if (after_tilde) {
-      after_tilde = false;
+    if ((pending & TILDE) != 0) {
+      pending &= ~unsigned{TILDE};
       switch (c) {
         case '*':
-          after_star = true;  // the lone tilde stays in the text
+          pending |= STAR;  // the lone tilde stays in the text
           break;
         case '|':
           if constexpr (StopAtPipe) {
@@ -166,11 +166,11 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
           s.bold = !s.bold;
           ++i;
         } else {
-          after_star = true;
+          pending |= STAR;
         }
         break;
       case '~':
-        after_tilde = true;
+        pending |= TILDE;
         break;
       case '`':
         cut.emit(i, 1);
@@ -190,7 +190,7 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
   // A last "*" that closes italic, or a last "~" while strike-through is on, is a
   // marker and is swallowed; otherwise it is text.
   std::size_t end = size;
-  if ((after_star && s.italic) || (after_tilde && s.strikeout)) --end;
+  if (((pending & STAR) != 0 && s.italic) || ((pending & TILDE) != 0 && s.strikeout)) --end;
   cut.emit(end, 0);
 }
 

@@ -138,6 +138,39 @@ TEST(DecodeUtf8, EveryTruncatedSequenceIsOneInvalidByte) {
   EXPECT_FALSE(is_invalid(decode_exact(encoded(U'\uFFFD'))));
 }
 
+// Whether `bytes` is a run of well-formed characters, by the table.
+bool is_well_formed_by_table(const std::string& bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t length = well_formed_length(bytes.substr(pos));
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+TEST(IsWellFormedUtf8, EveryByteClassAgainstTheTableOfWellFormedSequences) {
+  // Four bytes alone, where the check takes all but the first character near the
+  // end of the text, and with ASCII after them, where it takes them with at least
+  // four bytes left.
+  for (const std::string tail : {"", "abcd"}) {
+    for (int b0 = 0x80; b0 < 256; ++b0) {
+      for (int b1 = 0; b1 < 256; ++b1) {
+        for (const unsigned char b2 : CLASS_SAMPLES) {
+          for (const unsigned char b3 : CLASS_SAMPLES) {
+            const std::string bytes = std::string{static_cast<char>(b0), static_cast<char>(b1),
+                                                  static_cast<char>(b2), static_cast<char>(b3)} +
+                                      tail;
+            const std::vector<char> buffer(bytes.begin(), bytes.end());
+            ASSERT_EQ(is_well_formed_utf8(std::string_view(buffer.data(), buffer.size())),
+                      is_well_formed_by_table(bytes))
+                << std::hex << b0 << ' ' << b1 << ' ' << int{b2} << ' ' << int{b3} << ' ' << tail;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(IsWellFormedUtf8, AgreesWithDecodingAtEveryPositionOfALongerText) {
   // Positions on both sides of the 16- and 64-byte steps of the ASCII skip, and,
   // with the tails of several lengths, in the last bytes, which are tested in a
