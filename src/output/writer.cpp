@@ -175,11 +175,14 @@ bool LineWriter::take(const LaidOutLine& line) {
 }
 
 [[gnu::noinline]] bool LineWriter::take_table_rule(const LaidOutTableRule& rule) {
-  // Its width is found once, to count and to place it.
-  const std::size_t width = table_rule_width(rule);
-  const std::size_t outer_fill = outer_left_fill(render_width_, width, style_set_.table_border.alignment);
-  if (!admit(outer_fill + table_rule_added_columns(rule, width))) return false;
-  table_rule(rule, outer_fill);
+  // A rule like the one before it, as a run of lines of a lone "|" makes, is
+  // counted and placed as that one was and copied whole.
+  if (rule.position != last_rule_.position || rule.widths != last_rule_.widths || last_rule_.bytes.empty()) {
+    remember_rule(rule);
+  }
+  if (!admit(last_rule_.outer_fill + last_rule_.added_columns)) return false;
+  if (last_rule_.outer_fill != 0) put_fill(out_, styles_.blank(), last_rule_.outer_fill);
+  out_.put(last_rule_.bytes);
   return true;
 }
 
@@ -345,18 +348,14 @@ void LineWriter::prefix(LineKind kind) {
   row_end(*ending, ending_columns);
 }
 
-void LineWriter::table_rule(const LaidOutTableRule& rule, std::size_t outer_fill) {
-  if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
-  if (rule.position != last_rule_.position || rule.widths != last_rule_.widths || last_rule_.bytes.empty()) {
-    remember_rule(rule);
-  }
-  out_.put(last_rule_.bytes);
-}
-
 // Kept out of line: most rules are copied.
 [[gnu::noinline]] void LineWriter::remember_rule(const LaidOutTableRule& rule) {
   last_rule_.position = rule.position;
   last_rule_.widths = rule.widths;
+  // Its width is found once, to count and to place it.
+  const std::size_t width = table_rule_width(rule);
+  last_rule_.outer_fill = outer_left_fill(render_width_, width, style_set_.table_border.alignment);
+  last_rule_.added_columns = table_rule_added_columns(rule, width);
   last_rule_.bytes.clear();
   append_rule(last_rule_.bytes, styles_.border(), rule);
 }

@@ -82,9 +82,8 @@ class LineWriter final : public LaidOutLineSink {
   void prefix(LineKind kind);
   // A table row and its line feed.
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);
-  // A table rule and its line feed.
-  void table_rule(const LaidOutTableRule& rule, std::size_t outer_fill);
-  // Makes `rule` the last rule written, its bytes ready to be copied.
+  // Makes `rule` the last rule written, its bytes ready to be copied and its
+  // columns counted.
   void remember_rule(const LaidOutTableRule& rule);
 
   const StyleSet& style_set_;
@@ -97,13 +96,15 @@ class LineWriter final : public LaidOutLineSink {
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
-  // The last table rule written, its line feed included, and what it was made
-  // from: a rule like the one before it, as a run of lines of a lone "|" makes,
-  // is copied whole instead of put piece by piece.
+  // The last table rule written, its line feed included, what it was made from,
+  // and its outer fill and added columns: a rule like the one before it, as a run
+  // of lines of a lone "|" makes, is copied whole instead of put piece by piece.
   struct WrittenRule {
     RulePosition position = RulePosition::Middle;
     std::vector<std::size_t> widths;
     std::string bytes;
+    std::size_t outer_fill = 0;
+    std::size_t added_columns = 0;
   };
   WrittenRule last_rule_;
   OutputBuffer out_;
