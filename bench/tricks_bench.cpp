@@ -1415,6 +1415,45 @@ void RulesCopied(benchmark::State& state) {
 }
 BENCHMARK(RulesCopied)->Name("Rules/Copied")->Unit(benchmark::kMillisecond);
 
+// A kept rule of a lone-bar line (39 bytes) copied into the output buffer: at a
+// fixed 64 bytes into room checked once, as the writer copies it, beside put as a
+// text of its length.
+template <typename CopyRule>
+void copy_kept_rules(benchmark::State& state, CopyRule copy_rule) {
+  const StyleSet style_set = program_style_set();
+  std::string rule;
+  StringSink rule_sink(rule);
+  LineWriter writer(style_set, 100, rule_sink);
+  benchmark::DoNotOptimize(writer.take(LaidOutLine{LaidOutTableRule{RulePosition::Middle, {}, {}}}));
+  writer.flush();
+  std::array<char, 64> padded{};
+  std::memcpy(padded.data(), rule.data(), std::min(rule.size(), padded.size()));
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::Possible);
+    for (std::size_t i = 0; i < LONE_BAR_RULES; ++i) copy_rule(out, rule, padded);
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, LONE_BAR_RULES * 2);
+}
+
+void KeptRulePadded(benchmark::State& state) {
+  copy_kept_rules(state, [](OutputBuffer& out, const std::string& rule, const std::array<char, 64>& padded) {
+    char* to = out.reserve(padded.size());
+    std::memcpy(to, padded.data(), padded.size());
+    out.commit(to + rule.size());
+  });
+}
+BENCHMARK(KeptRulePadded)->Name("KeptRule/Padded")->Unit(benchmark::kMillisecond);
+
+void KeptRulePut(benchmark::State& state) {
+  copy_kept_rules(state, [](OutputBuffer& out, const std::string& rule, const std::array<char, 64>&) {
+    out.put(std::string_view(rule));
+  });
+}
+BENCHMARK(KeptRulePut)->Name("KeptRule/Put")->Unit(benchmark::kMillisecond);
+
 void RulesEachPiece(benchmark::State& state) {
   const StyleSet style_set = program_style_set();
   EncodedStyles styles(style_set);

@@ -182,7 +182,13 @@ bool LineWriter::take(const LaidOutLine& line) {
   }
   if (!admit(last_rule_.outer_fill + last_rule_.added_columns)) return false;
   if (last_rule_.outer_fill != 0) put_fill(out_, styles_.blank(), last_rule_.outer_fill);
-  out_.put(last_rule_.bytes);
+  if (last_rule_.fits) {
+    char* to = out_.reserve(WrittenRule::PADDED);
+    std::memcpy(to, last_rule_.padded.data(), WrittenRule::PADDED);
+    out_.commit(to + last_rule_.bytes.size());
+  } else {
+    out_.put(last_rule_.bytes);
+  }
   return true;
 }
 
@@ -358,6 +364,9 @@ void LineWriter::prefix(LineKind kind) {
   last_rule_.added_columns = table_rule_added_columns(rule, width);
   last_rule_.bytes.clear();
   append_rule(last_rule_.bytes, styles_.border(), rule);
+  last_rule_.fits = last_rule_.bytes.size() <= WrittenRule::PADDED;
+  if (last_rule_.fits)
+    std::memcpy(last_rule_.padded.data(), last_rule_.bytes.data(), last_rule_.bytes.size());
 }
 
 }  // namespace velmark

@@ -7,6 +7,7 @@
 // piece; only list indentation is written one piece per space. Writing cannot fail.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -105,6 +106,11 @@ class LineWriter final : public LaidOutLineSink {
     std::string bytes;
     std::size_t outer_fill = 0;
     std::size_t added_columns = 0;
+    // A rule of at most PADDED bytes, as most are, is also kept padded, to be
+    // copied at that fixed size into room checked once.
+    static constexpr std::size_t PADDED = 64;
+    std::array<char, PADDED> padded{};
+    bool fits = false;
   };
   WrittenRule last_rule_;
   OutputBuffer out_;
