@@ -256,15 +256,16 @@ inline std::vector<std::string> temp_names(const fs::path& dir) {
   return names;
 }
 
-// Whether process `pid` has a file open in `dir` that is not in place yet: an
-// unnamed file («DIR/#123 (deleted)») or a named temporary file.
+// Whether process `pid` has an output open in `dir` that is not in place yet: an
+// unnamed file («DIR/#123 (deleted)») or a named temporary file. The probe a run
+// makes of the directory at its start, also removed while open, is no output.
 inline bool writing_into(pid_t pid, const fs::path& dir) {
   const std::string prefix = dir.string() + "/";
   std::error_code error;
   for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     std::error_code unreadable;
     const std::string target = fs::read_symlink(fd.path(), unreadable).string();
-    if (target.rfind(prefix, 0) == 0 &&
+    if (target.rfind(prefix, 0) == 0 && target.find("/.velmark-probe-") == std::string::npos &&
         (target.find(" (deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)) {
       return true;
     }

@@ -162,8 +162,11 @@ TEST(ImageFilesystems, WhatSigkillLeavesIsSweptByTheNextRun) {
   SKIP_UNLESS_MOUNTED(exfat);
   const std::string big = big_readme();
   add_big_readmes(tree, big, 6);
+  // A kill can land just after the temporaries it was aimed at were put in place:
+  // the run is then tried again.
   Interrupted killed;
-  for (int attempt = 0; attempt < 3 && !killed.caught_writing; ++attempt) {
+  for (int attempt = 0; attempt < 5 && (!killed.caught_writing || temp_names(tree.output()).empty());
+       ++attempt) {
     killed = interrupt_while_writing(tree, "exec \"$VELMARK\" in -o out", SIGKILL);
   }
   ASSERT_TRUE(killed.caught_writing) << "the run was not caught writing";
