@@ -1454,6 +1454,21 @@ void KeptRulePut(benchmark::State& state) {
 }
 BENCHMARK(KeptRulePut)->Name("KeptRule/Put")->Unit(benchmark::kMillisecond);
 
+void RulesRepeated(benchmark::State& state) {
+  // The run handed over as one line taken so many times, as the layout hands it.
+  const StyleSet style_set = program_style_set();
+  const LaidOutLine rule{LaidOutTableRule{RulePosition::Middle, {}, {}}};
+  for (auto _ : state) {
+    CountingSink sink;
+    LineWriter writer(style_set, 100, sink);
+    benchmark::DoNotOptimize(writer.take_repeated(rule, LONE_BAR_RULES));
+    writer.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, LONE_BAR_RULES * 2);
+}
+BENCHMARK(RulesRepeated)->Name("Rules/Repeated")->Unit(benchmark::kMillisecond);
+
 void RulesEachPiece(benchmark::State& state) {
   const StyleSet style_set = program_style_set();
   EncodedStyles styles(style_set);

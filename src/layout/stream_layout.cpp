@@ -287,7 +287,7 @@ class StreamLayout {
       return false;
     }
     lines_.back_to(after);
-    for (std::size_t i = 0; i < count && !stopped_; ++i) emit(empty_rule_line_);
+    if (!stopped_ && !sink_.take_repeated(empty_rule_line_, count)) stopped_ = true;
     return true;
   }
 

@@ -24,6 +24,16 @@ class LaidOutLineSink {
   // Takes the next output line, whose span texts stay valid only for the call.
   // Giving false stops the layout.
   [[nodiscard]] virtual bool take(const LaidOutLine& line) = 0;
+
+  // Takes `line` `count` times over, as a run of lines of a lone "|" gives one rule
+  // again and again: the same as that many calls of take(), which a sink may do
+  // more cheaply. Giving false stops the layout.
+  [[nodiscard]] virtual bool take_repeated(const LaidOutLine& line, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!take(line)) return false;
+    }
+    return true;
+  }
 };
 
 // About the most memory the parsed lines of one block are held in.

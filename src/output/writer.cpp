@@ -154,6 +154,17 @@ bool LineWriter::take(const LaidOutLine& line) {
   return take_horizontal_rule();
 }
 
+bool LineWriter::take_repeated(const LaidOutLine& line, std::size_t count) {
+  const auto* rule = std::get_if<LaidOutTableRule>(&line.value);
+  if (rule == nullptr || count == 0) return LaidOutLineSink::take_repeated(line, count);
+  // The rule is made once; the others are its kept bytes, each counted.
+  if (!take_table_rule(*rule)) return false;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (!take_last_rule_again()) return false;
+  }
+  return true;
+}
+
 [[gnu::noinline]] bool LineWriter::take_span_line(const LaidOutSpanLine& text_line) {
   // Its fills are found once, to count and to write.
   const std::size_t style_index = line_style_index(text_line.kind);
@@ -180,6 +191,10 @@ bool LineWriter::take(const LaidOutLine& line) {
   if (rule.position != last_rule_.position || rule.widths != last_rule_.widths || last_rule_.bytes.empty()) {
     remember_rule(rule);
   }
+  return take_last_rule_again();
+}
+
+inline bool LineWriter::take_last_rule_again() {
   if (!admit(last_rule_.outer_fill + last_rule_.added_columns)) return false;
   if (last_rule_.outer_fill != 0) put_fill(out_, styles_.blank(), last_rule_.outer_fill);
   if (last_rule_.fits) {

@@ -42,6 +42,7 @@ class LineWriter final : public LaidOutLineSink {
   LineWriter& operator=(const LineWriter&) = delete;
 
   bool take(const LaidOutLine& line) override;
+  bool take_repeated(const LaidOutLine& line, std::size_t count) override;
   void flush() { out_.flush(); }
 
   // Whether a line was held back for passing the limit.
@@ -64,6 +65,8 @@ class LineWriter final : public LaidOutLineSink {
   bool take_span_line(const LaidOutSpanLine& text_line);
   bool take_table_row(const LaidOutTableRow& row);
   bool take_table_rule(const LaidOutTableRule& rule);
+  // The last rule written, counted and written again.
+  bool take_last_rule_again();
   bool take_horizontal_rule();
   // A span line in the line style at `style_index`, with its fills.
   void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);

@@ -203,6 +203,38 @@ TEST_F(Writer, RulesInARowAreEachWrittenWhole) {
   EXPECT_EQ(text_of(rules, 12), each);
 }
 
+// A line taken so many times over is written and counted as that many takes, up
+// to the line the limit holds back: rules (made once, then copied) and other lines.
+TEST_F(Writer, LineTakenRepeatedlyIsThatManyTakes) {
+  style_set.table_border.alignment = ColumnAlignment::Center;
+  const LaidOutLine lines[] = {
+      {LaidOutTableRule{RulePosition::Middle, {}, {}}},
+      {LaidOutTableRule{RulePosition::Top, {3, 1}, {}}},
+      {line_of(LineKind::paragraph(), {plain("ab")}, Justification{5, ColumnAlignment::Center})},
+  };
+  for (const LaidOutLine& line : lines) {
+    for (const std::size_t count : {0, 1, 2, 70000}) {
+      for (const std::size_t limit :
+           {LineWriter::NO_LIMIT, std::size_t{0}, std::size_t{13}, std::size_t{100000}}) {
+        std::string each;
+        StringSink each_sink(each);
+        LineWriter each_writer(style_set, 12, each_sink, TextControls::Possible, limit);
+        bool each_taken = true;
+        for (std::size_t i = 0; i < count && each_taken; ++i) each_taken = each_writer.take(line);
+        each_writer.flush();
+
+        std::string repeated;
+        StringSink repeated_sink(repeated);
+        LineWriter repeated_writer(style_set, 12, repeated_sink, TextControls::Possible, limit);
+        EXPECT_EQ(repeated_writer.take_repeated(line, count), each_taken) << count << " " << limit;
+        repeated_writer.flush();
+        EXPECT_EQ(repeated, each) << count << " " << limit;
+        EXPECT_EQ(repeated_writer.over_limit(), each_writer.over_limit()) << count << " " << limit;
+      }
+    }
+  }
+}
+
 TEST_F(Writer, TableRows) {
   LaidOutTableRow row;
   row.cells.push_back(
