@@ -856,64 +856,41 @@ void SimplifyShortLines(benchmark::State& state) {
 }
 BENCHMARK(SimplifyShortLines)->Name("Simplify/ShortLines")->Unit(benchmark::kMillisecond);
 
-// The look the simplifier takes at a line's first block alone, as a loop of its own
-// beside the plain form below: the line feed and the first "<" or bracket before it
-// from one block, within the text; no line of the table holds one.
-void SimplifyShortLinesOneLook(benchmark::State& state) {
+// The lines of the short-rows table walked as the simplifier walks them, each found
+// by `look(text, start)`; no line of the table holds a "<" or bracket.
+template <typename Look>
+void walk_short_lines(benchmark::State& state, Look look) {
   const std::string_view text = short_rows_table();
   for (auto _ : state) {
     bool in_fence = false;
     std::size_t total = 0;
     for (std::size_t start = 0; start < text.size();) {
-      std::size_t end = 0;
-      std::size_t first = std::string_view::npos;
-      if (text.size() - start >= bytes::BLOCK_SIZE) {
-        const char* const block = text.data() + start;
-        const unsigned feeds = bytes::block_matches<'\n'>(block);
-        if (feeds == 0) {
-          end = bytes::find_line_feed(text, start + bytes::BLOCK_SIZE);
-        } else {
-          const auto length = static_cast<unsigned>(std::countr_zero(feeds));
-          end = start + length;
-          const unsigned marks = bytes::block_matches<'<', '[', ']'>(block) & ((1u << length) - 1);
-          first = marks == 0 ? length : static_cast<std::size_t>(std::countr_zero(marks));
-        }
-      } else {
-        end = bytes::find_line_feed(text, start);
-      }
-      std::string_view line = text.substr(start, end - start);
-      if (first == std::string_view::npos) first = bytes::find_first_of<'<', '[', ']'>(line, 0);
+      const LineLook found = look(text, start);
+      std::string_view line = text.substr(start, found.end - start);
+      const std::size_t first =
+          found.first != std::string_view::npos ? found.first : bytes::find_first_of<'<', '[', ']'>(line, 0);
       if (!in_fence && first < line.size()) break;
       if (line.starts_with("```")) in_fence = !in_fence;
-      if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
+      if (found.end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
       total += line.size();
-      start = end + 1;
+      start = found.end + 1;
     }
     benchmark::DoNotOptimize(total);
   }
   count_bytes(state, text.size());
 }
+
+// The simplifier's one look at a line's first block for its end and its first "<"
+// or bracket.
+void SimplifyShortLinesOneLook(benchmark::State& state) { walk_short_lines(state, look_at_line); }
 BENCHMARK(SimplifyShortLinesOneLook)->Name("Simplify/ShortLinesOneLook")->Unit(benchmark::kMillisecond);
 
-// The same lines each cut at the line feed one scan finds and looked at again for a
-// "<" or bracket, as the simplifier did before; no line of the table holds one.
+// Each line cut at the line feed one scan finds and looked at again for a "<" or
+// bracket, as the simplifier did before.
 void SimplifyShortLinesTwoLooks(benchmark::State& state) {
-  const std::string_view text = short_rows_table();
-  for (auto _ : state) {
-    bool in_fence = false;
-    std::size_t total = 0;
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = bytes::find_line_feed(text, start);
-      std::string_view line = text.substr(start, end - start);
-      if (!in_fence && bytes::find_first_of<'<', '[', ']'>(line, 0) < line.size()) break;
-      if (line.starts_with("```")) in_fence = !in_fence;
-      if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
-      total += line.size();
-      start = end + 1;
-    }
-    benchmark::DoNotOptimize(total);
-  }
-  count_bytes(state, text.size());
+  walk_short_lines(state, [](std::string_view text, std::size_t start) {
+    return LineLook{bytes::find_line_feed(text, start), std::string_view::npos};
+  });
 }
 BENCHMARK(SimplifyShortLinesTwoLooks)->Name("Simplify/ShortLinesTwoLooks")->Unit(benchmark::kMillisecond);
 

@@ -163,26 +163,36 @@ std::string_view LineSimplifier::rewritten(std::string_view line, std::size_t fi
   return text_of(rewrite_brackets<false>(to + head.size(), tail, bracket, readable_end).to);
 }
 
-LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start) {
-  std::size_t end = 0;
-  std::size_t first = NOT_FOUND;  // the line's first "<" or bracket, once looked for
-  if (text.size() - start >= BLOCK) {
-    // The block at the line's start, within the text, is looked at once for the line
-    // feed and for a "<" or bracket before it: a line shorter than a block, as a
-    // table row often is, needs no other look.
-    const char* const block = text.data() + start;
-    const unsigned feeds = bytes::block_matches<'\n'>(block);
-    if (feeds == 0) {
-      end = bytes::find_line_feed(text, start + BLOCK);
-    } else {
-      const auto length = static_cast<unsigned>(std::countr_zero(feeds));
-      end = start + length;
-      const unsigned marks = bytes::block_matches<'<', '[', ']'>(block) & ((1u << length) - 1);
-      first = marks == 0 ? length : static_cast<std::size_t>(std::countr_zero(marks));
-    }
-  } else {
-    end = bytes::find_line_feed(text, start);
+namespace {
+
+// The block at the line's start is read only when it lies within the text. Inlined
+// into the simplifier's reading of every line; look_at_line is its form for others.
+[[gnu::always_inline]] inline LineLook look_at(std::string_view text, std::size_t start) {
+  LineLook look;
+  if (text.size() - start < BLOCK) {
+    look.end = bytes::find_line_feed(text, start);
+    return look;
   }
+  const char* const block = text.data() + start;
+  const unsigned feeds = bytes::block_matches<'\n'>(block);
+  if (feeds == 0) {
+    look.end = bytes::find_line_feed(text, start + BLOCK);
+    return look;
+  }
+  const auto length = static_cast<unsigned>(std::countr_zero(feeds));
+  look.end = start + length;
+  const unsigned marks = bytes::block_matches<'<', '[', ']'>(block) & ((1u << length) - 1);
+  look.first = marks == 0 ? length : static_cast<std::size_t>(std::countr_zero(marks));
+  return look;
+}
+
+}  // namespace
+
+LineLook look_at_line(std::string_view text, std::size_t start) { return look_at(text, start); }
+
+LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start) {
+  const auto [end, found_first] = look_at(text, start);
+  std::size_t first = found_first;
   const bool ended_by_line_feed = end < text.size();
   Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
   if (!in_fence_) {

@@ -22,6 +22,21 @@
 
 namespace velmark {
 
+// The first look the simplifier takes at the line at `start` of `text`: where it
+// ends and, for a line shorter than a block, its first "<" or bracket, from the one
+// look at that block (a table row often needs no other).
+struct LineLook {
+  std::size_t end = 0;  // the line feed's position, or the text's end
+  // The line's first "<" or bracket (its length when it holds none), or npos when
+  // the look did not reach that far and it is still to be looked for.
+  std::size_t first = std::string_view::npos;
+};
+
+// The block at the line's start, when it lies within the text, is looked at once for
+// the line feed and for a "<" or bracket before it: a line shorter than a block, as a
+// table row often is, needs no other look.
+[[nodiscard]] LineLook look_at_line(std::string_view text, std::size_t start);
+
 // Simplifies a text line by line, each line as it is cut off the text: both
 // rewrites outside fenced code, the line as written inside, following the fences
 // from line to line. A line that needs no change, or only loses a tag at one of its

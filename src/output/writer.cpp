@@ -197,7 +197,7 @@ bool LineWriter::take_repeated(const LaidOutLine& line, std::size_t count) {
 inline bool LineWriter::take_last_rule_again() {
   if (!admit(last_rule_.outer_fill + last_rule_.added_columns)) return false;
   if (last_rule_.outer_fill != 0) put_fill(out_, styles_.blank(), last_rule_.outer_fill);
-  if (last_rule_.fits) {
+  if (last_rule_.fits()) {
     char* to = out_.reserve(WrittenRule::PADDED);
     std::memcpy(to, last_rule_.padded.data(), WrittenRule::PADDED);
     out_.commit(to + last_rule_.bytes.size());
@@ -379,8 +379,7 @@ void LineWriter::prefix(LineKind kind) {
   last_rule_.added_columns = table_rule_added_columns(rule, width);
   last_rule_.bytes.clear();
   append_rule(last_rule_.bytes, styles_.border(), rule);
-  last_rule_.fits = last_rule_.bytes.size() <= WrittenRule::PADDED;
-  if (last_rule_.fits)
+  if (last_rule_.fits())
     std::memcpy(last_rule_.padded.data(), last_rule_.bytes.data(), last_rule_.bytes.size());
 }
 

@@ -113,7 +113,7 @@ class LineWriter final : public LaidOutLineSink {
     // copied at that fixed size into room checked once.
     static constexpr std::size_t PADDED = 64;
     std::array<char, PADDED> padded{};
-    bool fits = false;
+    [[nodiscard]] bool fits() const { return bytes.size() <= PADDED; }
   };
   WrittenRule last_rule_;
   OutputBuffer out_;

@@ -166,5 +166,25 @@ TEST(SimplifiedLines, ReadAgainFromAPositionInsideAFence) {
   EXPECT_EQ(lines_of(again), lines_of(from_whole));
 }
 
+// A line of every length up to past a block, with a mark at every place or none,
+// ended by a line feed or by the text: the look finds its end, and a first mark it
+// gives is the line's first.
+TEST(LookAtLine, FindsTheEndAndAnyFirstMarkGiven) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t mark = 0; mark <= length; ++mark) {
+      for (const char* after : {"\n", "", "\nnext [line] that is long enough\n"}) {
+        std::string line(length, 'a');
+        if (mark < length) line[mark] = "<[]"[mark % 3];
+        const std::string text = "x\n" + line + after;
+        const LineLook look = look_at_line(text, 2);
+        EXPECT_EQ(look.end, 2 + length) << length << " " << mark;
+        if (look.first != std::string_view::npos) {
+          EXPECT_EQ(look.first, mark) << length << " " << mark;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmark
