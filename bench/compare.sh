@@ -29,7 +29,8 @@
 #     driver over the distribution's libmd4c-html) against velmark (goal: 1.5
 #     times as long), cmark (goal: 3.5 times as long), velmark against the I/O
 #     floor, a program that reads the input and writes as many bytes as velmark's
-#     output 64 KiB at a time (goal: at most 2 times), peak resident memory
+#     output 64 KiB at a time (goal: at most 2 times; beside it, the ratio to
+#     that floor which md4c's goal asks of velmark), peak resident memory
 #     against the input (goal: at most 1.5 times), and instructions per input
 #     byte counted by callgrind on the corpus once (goal: at most 25; needs
 #     valgrind);
@@ -37,8 +38,11 @@
 #     lone "|", short table rows, one very wide table, empty lines, deep
 #     emphasis, one long word, tags), each against a
 #     list document of its size: time per byte with the start-up of a run taken
-#     off (goal: within 2 times), and peak memory against the input (goal: at
-#     most 3 times; 32 bytes a cell for the row of 8 Mi empty cells);
+#     off (goal: within 2 times), beside it the time of only writing as many
+#     bytes as velmark wrote for it, against the same list document (a bound no
+#     converter writing that output can beat), and peak memory
+#     against the input (goal: at most 3 times; 32 bytes a cell for the row of
+#     8 Mi empty cells);
 #   - the batch run under the pseudo-terminal against cp -r of the tree it writes
 #     (goal: at most 1.2);
 #   - the batch run with no terminal against the one under the pseudo-terminal
@@ -276,6 +280,10 @@ if [ -d "$corpus" ]; then
   target_row "40 MB document, 1 cpu: cmark / velmark" "$(printf '%.2fx' "$ratio")" ">= 3.5x" "$(meets "$ratio >= 3.5")"
   ratio=$(echo "$velmark_big / $floor_big" | bc -l)
   target_row "40 MB document, 1 cpu: velmark / I/O floor" "$(printf '%.2fx' "$ratio")" "<= 2x" "$(meets "$ratio <= 2")"
+  # The md4c goal as a multiple of the floor: how close to only reading and
+  # writing velmark must come to be 1.5 times as fast as md4c.
+  ratio=$(echo "$md4c_big / 1.5 / $floor_big" | bc -l)
+  target_row "  velmark / I/O floor that md4c >= 1.5x asks" "$(printf '%.2fx' "$ratio")" "(bound)" ""
   # The peak is of the velmark process under script; the pseudo-terminal adds little.
   resident=$(echo "$velmark_big_peak * 1024 / $big_bytes" | bc -l)
   target_row "40 MB document: peak resident / input" "$(printf '%.2fx' "$resident")" "<= 1.5x" "$(meets "$resident <= 1.5")"
@@ -318,12 +326,21 @@ mkdir -p "$work/list-benign/doc"
 truncate -s "$hostile_size" "$work/list-benign/doc/README.md"
 time_one "$work/list-benign"
 list_seconds=$one_run_seconds
+# The start-up of the I/O floor, taken off its times below as velmark's is.
+time_peer "'$work/io_floor' '$work/empty-readme/doc/README.md' 0 '$work/peer.out'"
+floor_start_up=$peer_seconds
 for kind in pipes bar-lines short-rows wide-table empty emphasis long-word tags; do
   mkdir -p "$work/hostile-$kind/doc"
   make_hostile "$kind" "$work/hostile-$kind/doc/README.md"
   time_one "$work/hostile-$kind"
   ratio=$(echo "($one_run_seconds - $start_up) / ($list_seconds - $start_up)" | bc -l)
   target_row "8 MB '$kind' / same-size list, time" "$(printf '%.2fx' "$ratio")" "<= 2x" "$(meets "$ratio <= 2")"
+  # What the document's output alone costs: writing as many bytes as velmark
+  # wrote for it, 64 KiB at a time, against the same list document. A ratio above
+  # the goal here is one that no converter writing these bytes can meet.
+  time_peer "'$work/io_floor' '$work/empty-readme/doc/README.md' $(stat -c %s "$work/out/doc") '$work/peer.out'"
+  floor_ratio=$(echo "($peer_seconds - $floor_start_up) / ($list_seconds - $start_up)" | bc -l)
+  target_row "  writing its output alone / same-size list" "$(printf '%.2fx' "$floor_ratio")" "(bound)" ""
   peak=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
   if [ "$kind" = pipes ]; then
     # One row of 8 Mi empty cells, one a byte: the ratio is the peak bytes a cell.
