@@ -35,9 +35,10 @@ void process_file(const WalkEntry& entry, const std::filesystem::path& output_di
                   const std::optional<std::string>& output_name, RunFiles* run_files) {
   // A README found below the input directory must not lead out of it; one named as
   // the input itself is read as named.
-  const std::string text =
+  const FileText readme =
       must(entry.depth == 0 ? read_text_file(entry.path.native())
                             : read_text_file_within(entry.path.native(), walk_root(entry)));
+  const std::string_view text = readme.view();
   const std::filesystem::path target = output_dir / must(output_name);
   // The document streams into the file, which only takes its name on commit: a
   // failure before that leaves nothing behind.

@@ -103,7 +103,7 @@ Result<int> open_within(const std::string& path, const std::string& dir) {
 
 // Reads the regular file open on `fd` as UTF-8 text, up to the size it has now: a
 // file that keeps growing cannot grow the read with it.
-Result<std::string> read_open_text_file(int fd) {
+Result<FileText> read_open_text_file(int fd) {
   struct stat status;
   if (::fstat(fd, &status) != 0) return os_error(errno);
   if (S_ISDIR(status.st_mode)) return os_error(EISDIR);
@@ -114,10 +114,12 @@ Result<std::string> read_open_text_file(int fd) {
                                             std::to_string(MAX_README_BYTES));
   }
 
-  std::string text(size, '\0');
+  // Read straight into memory not filled first: a fill would be one more pass over
+  // the whole README.
+  std::unique_ptr<char[]> text(new char[size]);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t count = ::read(fd, text.data() + done, size - done);
+    const ssize_t count = ::read(fd, text.get() + done, size - done);
     if (count < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
@@ -125,9 +127,10 @@ Result<std::string> read_open_text_file(int fd) {
     if (count == 0) break;  // shrank meanwhile
     done += static_cast<std::size_t>(count);
   }
-  text.resize(done);
-  if (!is_well_formed_utf8(text)) return custom_error("InvalidData", "stream did not contain valid UTF-8");
-  return text;
+  FileText read(std::move(text), done);
+  if (!is_well_formed_utf8(read.view()))
+    return custom_error("InvalidData", "stream did not contain valid UTF-8");
+  return read;
 }
 
 }  // namespace
@@ -149,14 +152,14 @@ Status create_dir_all(const std::string& path) {
   return error == 0 ? ok_status() : os_error(error);
 }
 
-Result<std::string> read_text_file(const std::string& path) {
+Result<FileText> read_text_file(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return os_error(errno);
   return read_open_text_file(file.get());
 }
 
-Result<std::string> read_text_file_within(const std::string& path, const std::string& dir) {
+Result<FileText> read_text_file_within(const std::string& path, const std::string& dir) {
   Result<int> opened = open_within(path, dir);
   if (!opened.ok()) return opened.error();
   const FileDescriptor file(opened.value());

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "system/error.h"
 
@@ -21,18 +24,31 @@ namespace velmark {
 // READMEs larger than this fail before they are read (FileTooLarge).
 inline constexpr std::size_t MAX_README_BYTES = std::size_t{1} << 30;
 
+// A file's text, read whole into memory of its own. The memory is not cleared
+// before the read: the file's bytes are its first contents.
+class FileText {
+ public:
+  FileText(std::unique_ptr<char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
+
+  [[nodiscard]] std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // Reads the regular file at `path` (links followed) as UTF-8 text, up to the size it
 // had when it was opened. A directory fails as EISDIR; other non-regular files
 // (FIFOs, sockets, devices) fail without being read, so they can neither block nor
 // flood the reader; a file larger than MAX_README_BYTES fails as FileTooLarge.
-[[nodiscard]] Result<std::string> read_text_file(const std::string& path);
+[[nodiscard]] Result<FileText> read_text_file(const std::string& path);
 
 // As read_text_file, but only when the file `path` leads to, links resolved fully,
 // lies inside the directory `dir` (itself resolved fully). A README linked to a
 // file elsewhere (`README.md -> /etc/shadow`, kept as a link by a clone) fails with
 // «Error { kind: InvalidInput, message: "the README points outside the input
 // directory" }» without being opened for reading.
-[[nodiscard]] Result<std::string> read_text_file_within(const std::string& path, const std::string& dir);
+[[nodiscard]] Result<FileText> read_text_file_within(const std::string& path, const std::string& dir);
 
 // Whether the directory `dir` folds the case of names (exFAT, vfat, ext4 with
 // casefold, SMB shares): a probe file «.velmark-probe-XXXXXX» (the temporaries'

@@ -42,7 +42,7 @@ TEST(ReadTextFile, ReadsRegularFilesWholeAndRefusesTheRest) {
   write_text_file(dir.path() / "ok", text);
   const auto read = read_text_file((dir.path() / "ok").string());
   ASSERT_TRUE(read.ok()) << read.error().debug;
-  EXPECT_EQ(read.value(), text);
+  EXPECT_EQ(read.value().view(), text);
 
   const auto missing = read_text_file((dir.path() / "missing").string());
   ASSERT_FALSE(missing.ok());
@@ -99,7 +99,7 @@ TEST(ReadTextFileWithin, FollowsLinksOnlyWhereTheyStayInside) {
     fs::create_symlink(c.link_target, in / "a" / "README.md");
     for (const fs::path& root : {in, dir.path() / "in-link"}) {
       const auto read = read_text_file_within((root / "a" / "README.md").string(), root.string());
-      EXPECT_EQ(read.ok() ? read.value() : read.error().debug, c.expected) << root;
+      EXPECT_EQ(read.ok() ? std::string(read.value().view()) : read.error().debug, c.expected) << root;
     }
   }
 }
