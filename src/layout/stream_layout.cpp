@@ -145,14 +145,27 @@ class StreamLayout {
     return row;
   }
 
-  // The same from the held row `index` of `lines`.
-  LaidOutTableRow& laid_out_cells(const BlockLines& lines, std::size_t index, std::size_t size) {
+  // row_line_ fitted to the table's columns from a line of `count` cells, of which
+  // lay_out(i, cell) lays out cell i: each cell is laid out and fitted in one pass,
+  // and the columns the line lacks are empty. Gives the number of continuation rows.
+  template <typename LayOutCell>
+  std::size_t fitted_row(std::size_t count, LayOutCell lay_out) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
-    row.cells.resize(size);
-    const std::size_t count = std::min(size, lines.cell_count(index));
-    for (std::size_t i = 0; i < count; ++i) lines.lay_out_cell(index, i, row.cells[i]);
-    for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
-    return row;
+    const std::size_t size = widths_.size();
+    if (row.cells.size() != size) row.cells.resize(size);
+    wrapper_.start_row();
+    std::size_t continuation_rows = 0;
+    count = std::min(size, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      LaidOutSpanLine& cell = row.cells[i];
+      lay_out(i, cell);
+      continuation_rows = std::max(continuation_rows, wrapper_.fit_cell(i, cell, widths_[i], alignments_[i]));
+    }
+    for (std::size_t i = count; i < size; ++i) {
+      clear_cell(row.cells[i]);
+      row.cells[i].justification = Justification{widths_[i], alignments_[i]};
+    }
+    return continuation_rows;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
@@ -294,11 +307,19 @@ class StreamLayout {
   void table_row(BlockLine line) {
     // The row and its continuation rows are made in one reused row; cells past the
     // last column are dropped.
-    LaidOutTableRow& row =
-        line.lines != nullptr
-            ? laid_out_cells(*line.lines, line.index, widths_.size())
-            : laid_out_cells(std::get<MdLine::TableRow>(line_.value).cells.cells, widths_.size());
-    const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
+    std::size_t continuation_rows = 0;
+    if (line.lines != nullptr) {
+      const BlockLines& lines = *line.lines;
+      continuation_rows = fitted_row(lines.cell_count(line.index), [&](std::size_t i, LaidOutSpanLine& cell) {
+        lines.lay_out_cell(line.index, i, cell);
+      });
+    } else {
+      // A row read again: its cells give their span lists in exchange.
+      std::vector<SpanLine>& cells = std::get<MdLine::TableRow>(line_.value).cells.cells;
+      continuation_rows = fitted_row(
+          cells.size(), [&](std::size_t i, LaidOutSpanLine& cell) { to_laid_out(cells[i], cell); });
+    }
+    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
       wrapper_.continuation(k, row, widths_, alignments_);
