@@ -197,16 +197,22 @@ class StreamLayout {
         measure(line_measure);
       }
       ++count;
-      if (holding && held_.bytes() + store_.size() > hold_limit_) {
-        // Later lines are read again; they need no copies.
-        holding = false;
-        lines_.keep_lines_in(nullptr);
+      if (holding) {
+        // Where the block ends, unless more lines follow; of a block not all held,
+        // where reading again starts. Past the held lines no mark is needed: reading
+        // them again ends where the block does.
+        end_ = lines_.mark();
+        if (held_.bytes() + store_.size() > hold_limit_) {
+          // Later lines are read again; they need no copies.
+          holding = false;
+          lines_.keep_lines_in(nullptr);
+        }
       }
-      end_ = lines_.mark();
-      if (held_.size() == count) resume_ = end_;
       if (!lines_.next(line_) || !is_block_line(line_)) break;
     }
     lines_.keep_lines_in(nullptr);
+    resume_ = end_;
+    read_again_ = count > held_.size();
     return count;
   }
 
@@ -222,9 +228,11 @@ class StreamLayout {
     return {&rule_, 0};
   }
 
-  // After the block: on to the line that ended it.
+  // After the block, every line of it given again by block_line unless the layout
+  // stopped: on to the line that ended it, where the last line read again left the
+  // source.
   void end_block() {
-    lines_.back_to(end_);
+    if (!read_again_) lines_.back_to(end_);
     held_.clear();
     store_.clear();
   }
@@ -266,8 +274,12 @@ class StreamLayout {
 
     if (column_count == 0) {
       // Only lines of a lone "|" (no row is without cells, no other rule without
-      // alignments): passed on as they are, none read again.
-      for (std::size_t i = 0; i < count && !stopped_; ++i) emit(empty_rule_line_);
+      // alignments): passed on as they are. Those past the held ones are still read
+      // again, for end_block.
+      for (std::size_t i = 0; i < count && !stopped_; ++i) {
+        if (read_again_) (void)block_line(i);
+        emit(empty_rule_line_);
+      }
       end_block();
       return;
     }
@@ -347,7 +359,8 @@ class StreamLayout {
   BlockLines rule_;
   LineStore store_;
   DocumentLines::Mark resume_;
-  DocumentLines::Mark end_;
+  DocumentLines::Mark end_;  // known only for a block all held
+  bool read_again_ = false;
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
   std::vector<ColumnAlignment> alignments_;
