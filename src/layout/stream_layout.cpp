@@ -170,11 +170,14 @@ class StreamLayout {
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
   // line for which is_block_line is false, which is left unread. Each line is parsed
-  // once and its measure handed to `measure`. While the block stays within the hold
-  // limit its lines are held in held_; the others are only measured. Gives the
-  // number of lines; block_line gives them again.
-  template <typename IsBlockLine, typename Measure>
-  std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
+  // once and measured: take_width(cell, width) is given the width of each of its
+  // cells in order (cell 0 of a Normal line its text's), and then measure(line) the
+  // rest of its measure, whose widths are not to be read. While the block stays
+  // within the hold limit its lines are held in held_; the others are only measured.
+  // Gives the number of lines; block_line gives them again.
+  template <typename IsBlockLine, typename Measure, typename TakeWidth>
+  std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure,
+                         TakeWidth take_width) {
     held_.clear();
     store_.clear();
     lines_.keep_lines_in(&store_);
@@ -189,12 +192,12 @@ class StreamLayout {
     while (true) {
       if (holding) {
         held_.add(line_);
-        measure(held_.measure(held_.size() - 1));
-      } else {
-        line_widths_.clear();
-        LineMeasure line_measure = measure_line(line_, line_widths_);
-        line_measure.widths = line_widths_;
+        const LineMeasure line_measure = held_.measure(held_.size() - 1);
+        for (std::size_t i = 0; i < line_measure.widths.size(); ++i) take_width(i, line_measure.widths[i]);
         measure(line_measure);
+      } else {
+        std::size_t cell = 0;
+        measure(measure_line(line_, [&](std::size_t width) { take_width(cell++, width); }));
       }
       ++count;
       if (holding) {
@@ -242,7 +245,8 @@ class StreamLayout {
   void code_block(DocumentLines::Mark start) {
     std::size_t width = 0;
     const std::size_t count = read_block(
-        start, is_code_line, [&](const LineMeasure& line) { width = std::max(width, line.widths.front()); });
+        start, is_code_line, [](const LineMeasure& /*line*/) {},
+        [&](std::size_t /*cell*/, std::size_t line_width) { width = std::max(width, line_width); });
     width = code_block_width(width, render_width_);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
@@ -260,17 +264,28 @@ class StreamLayout {
 
   // A run of table lines starting at `start`: its column statistics are gathered,
   // the columns fitted, and then each line is completed and passed on with the
-  // continuation rows of its wrapped cells.
-  void table(DocumentLines::Mark start) {
+  // continuation rows of its wrapped cells. Kept out of line: taken into run(), its
+  // row loops share the registers of the loop of lines around them and pay for it
+  // on every row.
+  [[gnu::noinline]] void table(DocumentLines::Mark start) {
     if (is_lone_bar(line_) && lone_bar_table(start)) return;
     std::size_t column_count = 0;
+    std::size_t columns_seen = 0;  // stats_.size(), kept at hand
     stats_.clear();
-    const std::size_t count = read_block(start, is_table_line, [&](const LineMeasure& line) {
-      // The columns a line asks for: its cells or alignments, one more when cut.
-      column_count = std::max(column_count, (line.rule ? line.alignments : line.widths.size()) + line.cut);
-      if (stats_.size() < line.widths.size()) stats_.resize(line.widths.size());
-      for (std::size_t i = 0; i < line.widths.size(); ++i) stats_[i].add(line.widths[i]);
-    });
+    const std::size_t count = read_block(
+        start, is_table_line,
+        [&](const LineMeasure& line) {
+          // The columns a line asks for: its cells or alignments, one more when cut.
+          column_count = std::max(column_count, (line.rule ? line.alignments : line.cells) + line.cut);
+        },
+        [&](std::size_t cell, std::size_t width) {
+          // Cells come in order: a column's first cell makes its statistics.
+          if (cell == columns_seen) {
+            stats_.emplace_back();
+            ++columns_seen;
+          }
+          stats_[cell].add(width);
+        });
 
     if (column_count == 0) {
       // Only lines of a lone "|" (no row is without cells, no other rule without
@@ -351,11 +366,10 @@ class StreamLayout {
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
-  // The block being laid out: its first lines as parsed, the cell widths of a line
-  // not held, a separator line read again, the copies of lines not in the source's
-  // text, and where the first line not held and the line after the block begin.
+  // The block being laid out: its first lines as parsed, a separator line read
+  // again, the copies of lines not in the source's text, and where the first line
+  // not held and the line after the block begin.
   BlockLines held_;
-  std::vector<std::size_t> line_widths_;
   BlockLines rule_;
   LineStore store_;
   DocumentLines::Mark resume_;
