@@ -135,9 +135,11 @@ class StreamLayout {
   };
 
   // row_line_, the one row every row is made in, as `size` cells: the first of
-  // `cells`, whose span lists it takes in exchange for its own, then empty ones.
+  // `cells`, whose span lists it takes in exchange for its own, then empty ones. Not
+  // fitted, it has no measure.
   LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t size) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
+    row.measure.reset();
     row.cells.resize(size);
     const std::size_t count = std::min(size, cells.size());
     for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
@@ -146,8 +148,9 @@ class StreamLayout {
   }
 
   // row_line_ fitted to the table's columns from a line of `count` cells, of which
-  // lay_out(i, cell) lays out cell i: each cell is laid out and fitted in one pass,
-  // and the columns the line lacks are empty. Gives the number of continuation rows.
+  // lay_out(i, cell) lays out cell i: each cell is laid out, fitted and measured in
+  // one pass, and the columns the line lacks are empty. Gives the number of
+  // continuation rows.
   template <typename LayOutCell>
   std::size_t fitted_row(std::size_t count, LayOutCell lay_out) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
@@ -155,16 +158,20 @@ class StreamLayout {
     if (row.cells.size() != size) row.cells.resize(size);
     wrapper_.start_row();
     std::size_t continuation_rows = 0;
+    std::size_t added = size + 1;  // the borders
     count = std::min(size, count);
     for (std::size_t i = 0; i < count; ++i) {
       LaidOutSpanLine& cell = row.cells[i];
       lay_out(i, cell);
       continuation_rows = std::max(continuation_rows, wrapper_.fit_cell(i, cell, widths_[i], alignments_[i]));
+      added += added_by_cell(cell, widths_[i]);
     }
     for (std::size_t i = count; i < size; ++i) {
       clear_cell(row.cells[i]);
       row.cells[i].justification = Justification{widths_[i], alignments_[i]};
+      added += widths_[i];
     }
+    row.measure.emplace(TableRowMeasure{row_width_, added});
     return continuation_rows;
   }
 
@@ -299,6 +306,7 @@ class StreamLayout {
       return;
     }
     widths_ = decide_columns(stats_, column_count, render_width_);
+    row_width_ = row_width(widths_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
@@ -377,6 +385,7 @@ class StreamLayout {
   bool read_again_ = false;
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
+  std::size_t row_width_ = 0;  // of a row of widths_
   std::vector<ColumnAlignment> alignments_;
   RowWrapper wrapper_;
 };

@@ -68,6 +68,15 @@ constexpr std::size_t max_table_columns(std::size_t render_width) {
 [[nodiscard]] LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments,
                                              std::span<const std::size_t> widths, bool first, bool last);
 
+// The columns `cell`, justified to `width`, adds to its row's measure
+// (TableRowMeasure::added): the fill its justification leaves and its prefix.
+constexpr std::size_t added_by_cell(const LaidOutSpanLine& cell, std::size_t width) {
+  return (width > cell.visible_width ? width - cell.visible_width : 0) + prefix_width(cell.kind);
+}
+
+// The drawn width of a row whose cells are justified to `widths`, borders included.
+[[nodiscard]] std::size_t row_width(std::span<const std::size_t> widths);
+
 // A cell with no text, for the columns a row lacks and for the continuation rows of
 // columns that did not wrap.
 [[nodiscard]] LaidOutSpanLine empty_cell();
@@ -82,7 +91,8 @@ class RowWrapper {
  public:
   // Makes `row` one cell per column of `widths` and `alignments`, cutting cells past
   // the last column and adding empty ones. Wraps its too-wide cells, justifies every
-  // cell, and gives the number of continuation rows it needs.
+  // cell, gives `row` its measure, and gives the number of continuation rows it
+  // needs.
   std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
                    std::span<const ColumnAlignment> alignments);
   // wrap() a cell at a time, for the layout, which fits each cell as it lays it out
@@ -95,9 +105,9 @@ class RowWrapper {
   [[gnu::always_inline]] std::size_t fit_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width,
                                               ColumnAlignment alignment);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
-  // every column that wrapped that far, empty cells elsewhere, each justified. When
-  // `row` holds continuation row k - 1, as made here and left unchanged, only the
-  // columns that wrapped are touched.
+  // every column that wrapped that far, empty cells elsewhere, each justified, and
+  // gives it its measure. When `row` holds continuation row k - 1, as made here and
+  // left unchanged, only the columns that wrapped are touched.
   void continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                     std::span<const ColumnAlignment> alignments);
 
@@ -140,8 +150,12 @@ inline std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::s
   start_row();
   if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
-  for (std::size_t i = 0; i < widths.size(); ++i)
+  std::size_t added = widths.size() + 1;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
     continuation_rows = std::max(continuation_rows, fit_cell(i, row.cells[i], widths[i], alignments[i]));
+    added += added_by_cell(row.cells[i], widths[i]);
+  }
+  row.measure.emplace(TableRowMeasure{row_width(widths), added});
   return continuation_rows;
 }
 

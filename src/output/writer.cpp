@@ -176,8 +176,9 @@ bool LineWriter::take_repeated(const LaidOutLine& line, std::size_t count) {
 }
 
 [[gnu::noinline]] bool LineWriter::take_table_row(const LaidOutTableRow& row) {
-  // Its widths are found once, to count and to place it.
-  const TableRowColumns columns = table_row_columns(row);
+  // Its widths are found once, to count and to place it, or come with it from the
+  // layout.
+  const TableRowMeasure columns = row.measure ? *row.measure : table_row_columns(row);
   const std::size_t outer_fill =
       outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
   if (!admit(outer_fill + columns.added)) return false;
