@@ -294,10 +294,26 @@ TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
   }
 }
 
+// Rows and rules alike: both are 4 columns wide here, in 8.
 TEST_F(Writer, TableOuterFillFollowsTheBorderAlignment) {
-  style_set.table_border.alignment = ColumnAlignment::Right;
-  EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
-            esc("ESC[38;5;12m    ESC[39m") + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
+  LaidOutTableRow row;
+  row.cells.push_back(line_of(LineKind::paragraph(), {plain("ab")}, Justification{2}));
+  const struct {
+    ColumnAlignment alignment;
+    std::string fill;
+  } cases[] = {
+      {ColumnAlignment::Unspecified, ""},
+      {ColumnAlignment::Left, ""},
+      {ColumnAlignment::Center, esc("ESC[38;5;12m  ESC[39m")},
+      {ColumnAlignment::Right, esc("ESC[38;5;12m    ESC[39m")},
+  };
+  for (const auto& c : cases) {
+    style_set.table_border.alignment = c.alignment;
+    EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
+              c.fill + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
+    EXPECT_EQ(line_text({row}, 8),
+              c.fill + border("\u2502") + esc("ESC[38;5;12mabESC[39m") + border("\u2502"));
+  }
 }
 
 // The columns of the written line, SGR sequences left out.
