@@ -174,11 +174,12 @@ void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<con
     LaidOutSpanLine& cell = row.cells[i];
     if (i < pieces_.size() && k < pieces_[i].count) {
       swap_in(cell, pieces_[i].lines[k]);
+      added += added_by_cell(cell, widths[i]);
     } else {
       clear_cell(cell);
+      added += widths[i];  // all fill
     }
     cell.justification = Justification{widths[i], alignments[i]};
-    added += added_by_cell(cell, widths[i]);
   }
   row.measure.emplace(TableRowMeasure{row_width(widths), added});
   continued_ = &row;
