@@ -1258,7 +1258,7 @@ const CellRows& cell_rows() {
       LaidOutSpanLine other = empty_cell();
       other.spans.push_back(Span{"a"});
       other.visible_width = 1;
-      result.rows.push_back(LaidOutTableRow{{first, other, other, other}});
+      result.rows.push_back(LaidOutTableRow{{first, other, other, other}, std::nullopt});
       start = end;
     }
     return result;

@@ -48,8 +48,9 @@ std::size_t BlockLines::cells_end(std::size_t index) const {
 LineMeasure BlockLines::measure(std::size_t index) const {
   const Line& line = lines_[index];
   const std::size_t first = line.first_cell;
-  return {line.rule, line.cut, alignments(index).size(),
-          std::span<const std::size_t>(widths_).subspan(first, cells_end(index) - first)};
+  const std::size_t cells = cells_end(index) - first;
+  return {line.rule, line.cut, alignments(index).size(), cells,
+          std::span<const std::size_t>(widths_).subspan(first, cells)};
 }
 
 std::span<const ColumnAlignment> BlockLines::alignments(std::size_t index) const {

@@ -17,31 +17,34 @@ namespace velmark {
 
 // What measuring a block needs of one of its lines (a Normal line, a TableRow or a
 // TableRule): whether it is a separator line, whether it was cut, its number of
-// alignments (none but for a separator line) and the measured width
-// (measured_width) of each cell, or of a Normal line's one text.
+// alignments (none but for a separator line), its number of cells (one for a Normal
+// line) and the measured width (measured_width) of each cell, or of a Normal line's
+// one text.
 struct LineMeasure {
   bool rule = false;
   bool cut = false;
   std::size_t alignments = 0;
+  std::size_t cells = 0;
   std::span<const std::size_t> widths;
 };
 
-// Measures `line`, appending its widths to `widths`; the measure's own widths are
-// left empty, for the caller to point at them. Always inlined into the block reader:
-// a block too long to hold has each of its lines measured here, most of them rows of
-// a few short cells, for which a call's register saving costs a third of the work.
-[[nodiscard, gnu::always_inline]] inline LineMeasure measure_line(const MdLine& line,
-                                                                  std::vector<std::size_t>& widths) {
+// Measures `line`, handing the width of each of its cells in order, or of a Normal
+// line's one text, to take_width(width); the measure's own widths are left empty.
+// Always inlined into the block reader: a block too long to hold has each of its
+// lines measured here, most of them rows of a few short cells, for which a call's
+// register saving, or a list to put the widths in, costs a third of the work.
+template <typename TakeWidth>
+[[nodiscard, gnu::always_inline]] inline LineMeasure measure_line(const MdLine& line, TakeWidth take_width) {
   if (const auto* normal = std::get_if<MdLine::Normal>(&line.value)) {
-    widths.push_back(measured_width(normal->line));
-    return {};
+    take_width(measured_width(normal->line));
+    return {false, false, 0, 1, {}};
   }
   if (const auto* row = std::get_if<MdLine::TableRow>(&line.value)) {
-    for (const SpanLine& cell : row->cells.cells) widths.push_back(measured_width(cell));
-    return {false, row->cut, 0, {}};
+    for (const SpanLine& cell : row->cells.cells) take_width(measured_width(cell));
+    return {false, row->cut, 0, row->cells.cells.size(), {}};
   }
   const auto& rule = std::get<MdLine::TableRule>(line.value);
-  return {true, rule.cut, rule.alignments.size(), {}};
+  return {true, rule.cut, rule.alignments.size(), 0, {}};
 }
 
 class BlockLines {

@@ -42,10 +42,23 @@ struct LaidOutSpanLine {
   }
 };
 
+// What the writer counts of a table row: its drawn width, borders included, and the
+// columns its borders, cell fills and prefixes add beyond its cells' text.
+struct TableRowMeasure {
+  std::size_t width = 0;
+  std::size_t added = 0;
+
+  friend bool operator==(const TableRowMeasure&, const TableRowMeasure&) = default;
+};
+
 struct LaidOutTableRow {
   std::vector<LaidOutSpanLine> cells;
+  // A hint for the writer, not part of the row's value: the row's measure, where the
+  // layout found it while fitting the cells, so that the writer need not walk them
+  // for it. A row made any other way has none.
+  std::optional<TableRowMeasure> measure;
 
-  friend bool operator==(const LaidOutTableRow&, const LaidOutTableRow&) = default;
+  friend bool operator==(const LaidOutTableRow& a, const LaidOutTableRow& b) { return a.cells == b.cells; }
 };
 
 enum class RulePosition : unsigned char { Top, Middle, Bottom };

@@ -135,9 +135,11 @@ class StreamLayout {
   };
 
   // row_line_, the one row every row is made in, as `size` cells: the first of
-  // `cells`, whose span lists it takes in exchange for its own, then empty ones.
+  // `cells`, whose span lists it takes in exchange for its own, then empty ones. Not
+  // fitted, it has no measure.
   LaidOutTableRow& laid_out_cells(std::vector<SpanLine>& cells, std::size_t size) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
+    row.measure.reset();
     row.cells.resize(size);
     const std::size_t count = std::min(size, cells.size());
     for (std::size_t i = 0; i < count; ++i) to_laid_out(cells[i], row.cells[i]);
@@ -145,23 +147,44 @@ class StreamLayout {
     return row;
   }
 
-  // The same from the held row `index` of `lines`.
-  LaidOutTableRow& laid_out_cells(const BlockLines& lines, std::size_t index, std::size_t size) {
+  // row_line_ fitted to the table's columns from a line of `count` cells, of which
+  // lay_out(i, cell) lays out cell i: each cell is laid out, fitted and measured in
+  // one pass, and the columns the line lacks are empty. Gives the number of
+  // continuation rows.
+  template <typename LayOutCell>
+  std::size_t fitted_row(std::size_t count, LayOutCell lay_out) {
     LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
-    row.cells.resize(size);
-    const std::size_t count = std::min(size, lines.cell_count(index));
-    for (std::size_t i = 0; i < count; ++i) lines.lay_out_cell(index, i, row.cells[i]);
-    for (std::size_t i = count; i < size; ++i) clear_cell(row.cells[i]);
-    return row;
+    const std::size_t size = widths_.size();
+    if (row.cells.size() != size) row.cells.resize(size);
+    wrapper_.start_row();
+    std::size_t continuation_rows = 0;
+    std::size_t added = size + 1;  // the borders
+    count = std::min(size, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      LaidOutSpanLine& cell = row.cells[i];
+      lay_out(i, cell);
+      continuation_rows = std::max(continuation_rows, wrapper_.fit_cell(i, cell, widths_[i], alignments_[i]));
+      added += added_by_cell(cell, widths_[i]);
+    }
+    for (std::size_t i = count; i < size; ++i) {
+      clear_cell(row.cells[i]);
+      row.cells[i].justification = Justification{widths_[i], alignments_[i]};
+      added += widths_[i];
+    }
+    row.measure.emplace(TableRowMeasure{row_width_, added});
+    return continuation_rows;
   }
 
   // Reads the block whose first line, marked `start`, is in line_, up to the first
   // line for which is_block_line is false, which is left unread. Each line is parsed
-  // once and its measure handed to `measure`. While the block stays within the hold
-  // limit its lines are held in held_; the others are only measured. Gives the
-  // number of lines; block_line gives them again.
-  template <typename IsBlockLine, typename Measure>
-  std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure) {
+  // once and measured: take_width(cell, width) is given the width of each of its
+  // cells in order (cell 0 of a Normal line its text's), and then measure(line) the
+  // rest of its measure, whose widths are not to be read. While the block stays
+  // within the hold limit its lines are held in held_; the others are only measured.
+  // Gives the number of lines; block_line gives them again.
+  template <typename IsBlockLine, typename Measure, typename TakeWidth>
+  std::size_t read_block(DocumentLines::Mark start, IsBlockLine is_block_line, Measure measure,
+                         TakeWidth take_width) {
     held_.clear();
     store_.clear();
     lines_.keep_lines_in(&store_);
@@ -176,24 +199,30 @@ class StreamLayout {
     while (true) {
       if (holding) {
         held_.add(line_);
-        measure(held_.measure(held_.size() - 1));
-      } else {
-        line_widths_.clear();
-        LineMeasure line_measure = measure_line(line_, line_widths_);
-        line_measure.widths = line_widths_;
+        const LineMeasure line_measure = held_.measure(held_.size() - 1);
+        for (std::size_t i = 0; i < line_measure.widths.size(); ++i) take_width(i, line_measure.widths[i]);
         measure(line_measure);
+      } else {
+        std::size_t cell = 0;
+        measure(measure_line(line_, [&](std::size_t width) { take_width(cell++, width); }));
       }
       ++count;
-      if (holding && held_.bytes() + store_.size() > hold_limit_) {
-        // Later lines are read again; they need no copies.
-        holding = false;
-        lines_.keep_lines_in(nullptr);
+      if (holding) {
+        // Where the block ends, unless more lines follow; of a block not all held,
+        // where reading again starts. Past the held lines no mark is needed: reading
+        // them again ends where the block does.
+        end_ = lines_.mark();
+        if (held_.bytes() + store_.size() > hold_limit_) {
+          // Later lines are read again; they need no copies.
+          holding = false;
+          lines_.keep_lines_in(nullptr);
+        }
       }
-      end_ = lines_.mark();
-      if (held_.size() == count) resume_ = end_;
       if (!lines_.next(line_) || !is_block_line(line_)) break;
     }
     lines_.keep_lines_in(nullptr);
+    resume_ = end_;
+    read_again_ = count > held_.size();
     return count;
   }
 
@@ -209,9 +238,11 @@ class StreamLayout {
     return {&rule_, 0};
   }
 
-  // After the block: on to the line that ended it.
+  // After the block, every line of it given again by block_line unless the layout
+  // stopped: on to the line that ended it, where the last line read again left the
+  // source.
   void end_block() {
-    lines_.back_to(end_);
+    if (!read_again_) lines_.back_to(end_);
     held_.clear();
     store_.clear();
   }
@@ -221,7 +252,8 @@ class StreamLayout {
   void code_block(DocumentLines::Mark start) {
     std::size_t width = 0;
     const std::size_t count = read_block(
-        start, is_code_line, [&](const LineMeasure& line) { width = std::max(width, line.widths.front()); });
+        start, is_code_line, [](const LineMeasure& /*line*/) {},
+        [&](std::size_t /*cell*/, std::size_t line_width) { width = std::max(width, line_width); });
     width = code_block_width(width, render_width_);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
@@ -239,26 +271,42 @@ class StreamLayout {
 
   // A run of table lines starting at `start`: its column statistics are gathered,
   // the columns fitted, and then each line is completed and passed on with the
-  // continuation rows of its wrapped cells.
-  void table(DocumentLines::Mark start) {
+  // continuation rows of its wrapped cells. Kept out of line: taken into run(), its
+  // row loops share the registers of the loop of lines around them and pay for it
+  // on every row.
+  [[gnu::noinline]] void table(DocumentLines::Mark start) {
     if (is_lone_bar(line_) && lone_bar_table(start)) return;
     std::size_t column_count = 0;
+    std::size_t columns_seen = 0;  // stats_.size(), kept at hand
     stats_.clear();
-    const std::size_t count = read_block(start, is_table_line, [&](const LineMeasure& line) {
-      // The columns a line asks for: its cells or alignments, one more when cut.
-      column_count = std::max(column_count, (line.rule ? line.alignments : line.widths.size()) + line.cut);
-      if (stats_.size() < line.widths.size()) stats_.resize(line.widths.size());
-      for (std::size_t i = 0; i < line.widths.size(); ++i) stats_[i].add(line.widths[i]);
-    });
+    const std::size_t count = read_block(
+        start, is_table_line,
+        [&](const LineMeasure& line) {
+          // The columns a line asks for: its cells or alignments, one more when cut.
+          column_count = std::max(column_count, (line.rule ? line.alignments : line.cells) + line.cut);
+        },
+        [&](std::size_t cell, std::size_t width) {
+          // Cells come in order: a column's first cell makes its statistics.
+          if (cell == columns_seen) {
+            stats_.emplace_back();
+            ++columns_seen;
+          }
+          stats_[cell].add(width);
+        });
 
     if (column_count == 0) {
       // Only lines of a lone "|" (no row is without cells, no other rule without
-      // alignments): passed on as they are, none read again.
-      for (std::size_t i = 0; i < count && !stopped_; ++i) emit(empty_rule_line_);
+      // alignments): passed on as they are. Those past the held ones are still read
+      // again, for end_block.
+      for (std::size_t i = 0; i < count && !stopped_; ++i) {
+        if (read_again_) (void)block_line(i);
+        emit(empty_rule_line_);
+      }
       end_block();
       return;
     }
     widths_ = decide_columns(stats_, column_count, render_width_);
+    row_width_ = row_width(widths_);
     alignments_.assign(widths_.size(), ColumnAlignment::Center);
     for (std::size_t i = 0; i < count && !stopped_; ++i) {
       const BlockLine line = block_line(i);
@@ -294,11 +342,19 @@ class StreamLayout {
   void table_row(BlockLine line) {
     // The row and its continuation rows are made in one reused row; cells past the
     // last column are dropped.
-    LaidOutTableRow& row =
-        line.lines != nullptr
-            ? laid_out_cells(*line.lines, line.index, widths_.size())
-            : laid_out_cells(std::get<MdLine::TableRow>(line_.value).cells.cells, widths_.size());
-    const std::size_t continuation_rows = wrapper_.wrap(row, widths_, alignments_);
+    std::size_t continuation_rows = 0;
+    if (line.lines != nullptr) {
+      const BlockLines& lines = *line.lines;
+      continuation_rows = fitted_row(lines.cell_count(line.index), [&](std::size_t i, LaidOutSpanLine& cell) {
+        lines.lay_out_cell(line.index, i, cell);
+      });
+    } else {
+      // A row read again: its cells give their span lists in exchange.
+      std::vector<SpanLine>& cells = std::get<MdLine::TableRow>(line_.value).cells.cells;
+      continuation_rows = fitted_row(
+          cells.size(), [&](std::size_t i, LaidOutSpanLine& cell) { to_laid_out(cells[i], cell); });
+    }
+    LaidOutTableRow& row = std::get<LaidOutTableRow>(row_line_.value);
     emit(row_line_);
     for (std::size_t k = 1; k <= continuation_rows; ++k) {
       wrapper_.continuation(k, row, widths_, alignments_);
@@ -318,17 +374,18 @@ class StreamLayout {
   LaidOutLine piece_line_{LaidOutSpanLine{}};
   LaidOutLine row_line_{LaidOutTableRow{}};
   Pieces pieces_{*this};
-  // The block being laid out: its first lines as parsed, the cell widths of a line
-  // not held, a separator line read again, the copies of lines not in the source's
-  // text, and where the first line not held and the line after the block begin.
+  // The block being laid out: its first lines as parsed, a separator line read
+  // again, the copies of lines not in the source's text, and where the first line
+  // not held and the line after the block begin.
   BlockLines held_;
-  std::vector<std::size_t> line_widths_;
   BlockLines rule_;
   LineStore store_;
   DocumentLines::Mark resume_;
-  DocumentLines::Mark end_;
+  DocumentLines::Mark end_;  // known only for a block all held
+  bool read_again_ = false;
   std::vector<ColumnStats> stats_;
   std::vector<std::size_t> widths_;
+  std::size_t row_width_ = 0;  // of a row of widths_
   std::vector<ColumnAlignment> alignments_;
   RowWrapper wrapper_;
 };

@@ -68,6 +68,12 @@ void narrow_to_minimum(std::vector<FitRecord>& records, std::size_t excess) {
 
 }  // namespace
 
+std::size_t row_width(std::span<const std::size_t> widths) {
+  std::size_t width = widths.size() + 1;
+  for (std::size_t column : widths) width += column;
+  return width;
+}
+
 LaidOutSpanLine empty_cell() { return {{}, LineKind::paragraph(), std::nullopt, 0}; }
 
 std::vector<std::size_t> decide_columns(std::span<const ColumnStats> seen, std::size_t column_count,
@@ -142,29 +148,40 @@ std::size_t RowWrapper::wrap_cell(std::size_t column, LaidOutSpanLine& cell, std
 
 void RowWrapper::continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                               std::span<const ColumnAlignment> alignments) {
-  if (k > 1 && continued_ == &row) {
-    // Row k - 1 is still in `row`: only the columns that wrapped change.
+  if (k > 1 && continued_ == &row && row.measure) {
+    // Row k - 1 is still in `row`: only the columns that wrapped change, and only
+    // what they add to its measure.
+    std::size_t added = row.measure->added;
     for (std::size_t i : wrapped_columns_) {
       LaidOutSpanLine& cell = row.cells[i];
       if (k < pieces_[i].count) {
+        added -= added_by_cell(cell, widths[i]);
         swap_in(cell, pieces_[i].lines[k]);
+        added += added_by_cell(cell, widths[i]);
       } else if (k == pieces_[i].count) {
+        added -= added_by_cell(cell, widths[i]);
         clear_cell(cell);
         cell.justification = Justification{widths[i], alignments[i]};
+        added += widths[i];
       }
     }
+    row.measure->added = added;
     return;
   }
   row.cells.resize(widths.size());
+  std::size_t added = widths.size() + 1;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     LaidOutSpanLine& cell = row.cells[i];
     if (i < pieces_.size() && k < pieces_[i].count) {
       swap_in(cell, pieces_[i].lines[k]);
+      added += added_by_cell(cell, widths[i]);
     } else {
       clear_cell(cell);
+      added += widths[i];  // all fill
     }
     cell.justification = Justification{widths[i], alignments[i]};
   }
+  row.measure.emplace(TableRowMeasure{row_width(widths), added});
   continued_ = &row;
 }
 

@@ -68,6 +68,15 @@ constexpr std::size_t max_table_columns(std::size_t render_width) {
 [[nodiscard]] LaidOutTableRule complete_rule(std::vector<ColumnAlignment> alignments,
                                              std::span<const std::size_t> widths, bool first, bool last);
 
+// The columns `cell`, justified to `width`, adds to its row's measure
+// (TableRowMeasure::added): the fill its justification leaves and its prefix.
+constexpr std::size_t added_by_cell(const LaidOutSpanLine& cell, std::size_t width) {
+  return (width > cell.visible_width ? width - cell.visible_width : 0) + prefix_width(cell.kind);
+}
+
+// The drawn width of a row whose cells are justified to `widths`, borders included.
+[[nodiscard]] std::size_t row_width(std::span<const std::size_t> widths);
+
 // A cell with no text, for the columns a row lacks and for the continuation rows of
 // columns that did not wrap.
 [[nodiscard]] LaidOutSpanLine empty_cell();
@@ -82,15 +91,23 @@ class RowWrapper {
  public:
   // Makes `row` one cell per column of `widths` and `alignments`, cutting cells past
   // the last column and adding empty ones. Wraps its too-wide cells, justifies every
-  // cell, and gives the number of continuation rows it needs.
-  // Always inlined into the layout's row loop: a row whose cells all fit needs a few
-  // instructions a cell, fewer than a call's register saving.
-  [[gnu::always_inline]] std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
-                                          std::span<const ColumnAlignment> alignments);
+  // cell, gives `row` its measure, and gives the number of continuation rows it
+  // needs.
+  std::size_t wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                   std::span<const ColumnAlignment> alignments);
+  // wrap() a cell at a time, for the layout, which fits each cell as it lays it out
+  // rather than walk the row again: start_row(), then fit_cell() for every cell in
+  // column order, `cell` of no justification, with its column's width and
+  // alignment. Gives the continuation rows the cell needs. Always inlined into the
+  // layout's row loop: a cell that fits needs a few instructions, fewer than a
+  // call's register saving.
+  [[gnu::always_inline]] void start_row();
+  [[gnu::always_inline]] std::size_t fit_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width,
+                                              ColumnAlignment alignment);
   // Makes `row` continuation row k (from 1) of the row last wrapped: the k-th piece of
-  // every column that wrapped that far, empty cells elsewhere, each justified. When
-  // `row` holds continuation row k - 1, as made here and left unchanged, only the
-  // columns that wrapped are touched.
+  // every column that wrapped that far, empty cells elsewhere, each justified, and
+  // gives it its measure. When `row` holds continuation row k - 1, as made here and
+  // left unchanged, only the columns that wrapped are touched.
   void continuation(std::size_t k, LaidOutTableRow& row, std::span<const std::size_t> widths,
                     std::span<const ColumnAlignment> alignments);
 
@@ -115,21 +132,30 @@ class RowWrapper {
   LaidOutSpanLine piece_;  // where each piece is built before it is collected
 };
 
-inline std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
-                                    std::span<const ColumnAlignment> alignments) {
+inline void RowWrapper::start_row() {
   for (std::size_t i : wrapped_columns_) pieces_[i].count = 0;
   wrapped_columns_.clear();
   continued_ = nullptr;
-  // The layout hands rows already of one cell per column; no empty cell is made
-  // for them.
+}
+
+inline std::size_t RowWrapper::fit_cell(std::size_t column, LaidOutSpanLine& cell, std::size_t width,
+                                        ColumnAlignment alignment) {
+  const std::size_t continuation_rows = cell.visible_width > width ? wrap_cell(column, cell, width) : 0;
+  cell.justification = Justification{width, alignment};
+  return continuation_rows;
+}
+
+inline std::size_t RowWrapper::wrap(LaidOutTableRow& row, std::span<const std::size_t> widths,
+                                    std::span<const ColumnAlignment> alignments) {
+  start_row();
   if (row.cells.size() != widths.size()) row.cells.resize(widths.size(), empty_cell());
   std::size_t continuation_rows = 0;
+  std::size_t added = widths.size() + 1;
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    LaidOutSpanLine& cell = row.cells[i];
-    if (cell.visible_width > widths[i])
-      continuation_rows = std::max(continuation_rows, wrap_cell(i, cell, widths[i]));
-    cell.justification = Justification{widths[i], alignments[i]};
+    continuation_rows = std::max(continuation_rows, fit_cell(i, row.cells[i], widths[i], alignments[i]));
+    added += added_by_cell(row.cells[i], widths[i]);
   }
+  row.measure.emplace(TableRowMeasure{row_width(widths), added});
   return continuation_rows;
 }
 

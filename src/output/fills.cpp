@@ -13,7 +13,7 @@ std::size_t added_columns(const StyleSet& style_set, const LaidOutLine& line, st
   }
   const ColumnAlignment table_alignment = style_set.table_border.alignment;
   if (const auto* row = std::get_if<LaidOutTableRow>(&line.value)) {
-    const TableRowColumns columns = table_row_columns(*row);
+    const TableRowMeasure columns = table_row_columns(*row);
     return outer_left_fill(render_width, columns.width, table_alignment) + columns.added;
   }
   if (const auto* rule = std::get_if<LaidOutTableRule>(&line.value)) {

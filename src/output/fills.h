@@ -85,14 +85,11 @@ struct Fills {
 
 // A table row's drawn width, borders included, and the columns it adds beyond its
 // cells' text but before any outer fill: borders, cell fills and prefixes. Found in
-// one pass over the cells, for counting and for placing the row.
-struct TableRowColumns {
-  std::size_t width = 0;
-  std::size_t added = 0;
-};
-[[nodiscard]] inline TableRowColumns table_row_columns(const LaidOutTableRow& row) {
+// one pass over the cells, for counting and for placing the row; the layout's hint
+// (LaidOutTableRow::measure), where there is one, is the same.
+[[nodiscard]] inline TableRowMeasure table_row_columns(const LaidOutTableRow& row) {
   const std::size_t borders = row.cells.size() + 1;
-  TableRowColumns columns{borders, borders};
+  TableRowMeasure columns{borders, borders};
   for (const LaidOutSpanLine& cell : row.cells) {
     columns.width += cell.justification ? cell.justification->width : cell.visible_width;
     // A cell has no outer fill: its fills are what its justification leaves free.

@@ -129,6 +129,8 @@ LineWriter::LineWriter(const StyleSet& style_set, std::size_t render_width, Byte
       max_added_(max_added_columns),
       blank_paragraph_stays_(style_set.paragraph.alignment == ColumnAlignment::Unspecified ||
                              style_set.paragraph.alignment == ColumnAlignment::Left),
+      tables_stay_(style_set.table_border.alignment == ColumnAlignment::Unspecified ||
+                   style_set.table_border.alignment == ColumnAlignment::Left),
       styles_(style_set),
       horizontal_rule_(encode(style_set.horizontal_rule.style)),
       horizontal_rule_glyph_(encode_utf8(style_set.horizontal_rule.glyph)),
@@ -176,10 +178,11 @@ bool LineWriter::take_repeated(const LaidOutLine& line, std::size_t count) {
 }
 
 [[gnu::noinline]] bool LineWriter::take_table_row(const LaidOutTableRow& row) {
-  // Its widths are found once, to count and to place it.
-  const TableRowColumns columns = table_row_columns(row);
+  // Its widths are found once, to count and to place it, or come with it from the
+  // layout.
+  const TableRowMeasure columns = row.measure ? *row.measure : table_row_columns(row);
   const std::size_t outer_fill =
-      outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
+      tables_stay_ ? 0 : outer_left_fill(render_width_, columns.width, style_set_.table_border.alignment);
   if (!admit(outer_fill + columns.added)) return false;
   table_row(row, outer_fill);
   return true;

@@ -97,6 +97,9 @@ class LineWriter final : public LaidOutLineSink {
   std::size_t added_ = 0;
   // Whether the paragraph style's alignment leaves a blank line where it is.
   bool blank_paragraph_stays_;
+  // Whether the table border style's alignment leaves tables where they are, with no
+  // outer fill, whatever their width.
+  bool tables_stay_;
   EncodedStyles styles_;
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;

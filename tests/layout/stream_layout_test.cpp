@@ -203,6 +203,7 @@ TEST(LayOutLines, BlocksReadAgainComeOutAsHeldOnes) {
       "| a | b |\n|:-|-:|\n| [a cell](much wider) than its column | b |\n| * item | > quote |\n|\n\n|x|\n",
       "|\n|\n| [a] |\n",
       "|\n|\n|\n\n|\n",
+      "|\n|\r\n| \n|\nafter\n|x|\n",
       "    [code] <i>line</i> one\n    two\n```\n[fenced] <b>\n```\n\ttab [x]\n",
       "| [a] |\n    [code]\n| b |\n",
       long_table,

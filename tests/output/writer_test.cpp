@@ -7,8 +7,10 @@
 
 #include "layout/display_width.h"
 #include "layout/laid_out.h"
+#include "layout/laid_out_lines.h"
 #include "output/encoded_styles.h"
 #include "output/escape.h"
+#include "output/fills.h"
 #include "support/escape_notation.h"
 
 namespace velmark {
@@ -292,10 +294,26 @@ TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
   }
 }
 
+// Rows and rules alike: both are 4 columns wide here, in 8.
 TEST_F(Writer, TableOuterFillFollowsTheBorderAlignment) {
-  style_set.table_border.alignment = ColumnAlignment::Right;
-  EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
-            esc("ESC[38;5;12m    ESC[39m") + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
+  LaidOutTableRow row;
+  row.cells.push_back(line_of(LineKind::paragraph(), {plain("ab")}, Justification{2}));
+  const struct {
+    ColumnAlignment alignment;
+    std::string fill;
+  } cases[] = {
+      {ColumnAlignment::Unspecified, ""},
+      {ColumnAlignment::Left, ""},
+      {ColumnAlignment::Center, esc("ESC[38;5;12m  ESC[39m")},
+      {ColumnAlignment::Right, esc("ESC[38;5;12m    ESC[39m")},
+  };
+  for (const auto& c : cases) {
+    style_set.table_border.alignment = c.alignment;
+    EXPECT_EQ(line_text({LaidOutTableRule{RulePosition::Top, {2}, {}}}, 8),
+              c.fill + border("\u250C") + border("\u2500\u2500") + border("\u2510"));
+    EXPECT_EQ(line_text({row}, 8),
+              c.fill + border("\u2502") + esc("ESC[38;5;12mabESC[39m") + border("\u2502"));
+  }
 }
 
 // The columns of the written line, SGR sequences left out.
@@ -418,6 +436,39 @@ TEST_F(Writer, LinesOfManyPiecesAcrossBufferFlushes) {
   }
   ASSERT_GT(expected.size(), 4 * OutputBuffer::BUFFER_SIZE);
   EXPECT_EQ(text_of(lines, 0), expected);
+}
+
+// A table row the layout fitted comes with its measure, which the writer takes in
+// place of its own count of the row: it must be that count, for continuation rows
+// (made from the row before them), the cells a short row lacks, prefixes and wide
+// characters too. A row not fitted, at width 0, has none.
+TEST(TableRowMeasures, AreTheWritersCount) {
+  const std::string_view documents[] = {
+      "| a cell wide enough to wrap into many pieces | b | c |\n|:-|-:|:-:|\n"
+      "| x | y z w v u t s r q p |\n| only |\n",
+      "| one two three four five six seven | alpha beta | z |\n| a b c d | e f g h i j k l m n |\n",
+      "| * an item in a cell | > a quote in a cell | \u6F22\u5B57\u6F22\u5B57 |\n|---|---|---|\n| \u6F22 | x "
+      "|\n",
+  };
+  for (const std::string_view document : documents) {
+    for (const std::size_t width : {0U, 1U, 5U, 9U, 12U, 20U, 40U, 100U}) {
+      std::size_t rows = 0;
+      for (const LaidOutLine& line : testing::lay_out(document, width)) {
+        const auto* row = std::get_if<LaidOutTableRow>(&line.value);
+        if (row == nullptr) continue;
+        ++rows;
+        if (width == 0) {
+          EXPECT_FALSE(row->measure) << document;
+          continue;
+        }
+        ASSERT_TRUE(row->measure) << document << " at " << width;
+        const TableRowMeasure counted = table_row_columns(*row);
+        EXPECT_EQ(row->measure->width, counted.width) << document << " at " << width << ", row " << rows;
+        EXPECT_EQ(row->measure->added, counted.added) << document << " at " << width << ", row " << rows;
+      }
+      EXPECT_GT(rows, 0U) << document << " at " << width;
+    }
+  }
 }
 
 }  // namespace
