@@ -66,19 +66,39 @@ void trim_cell(std::vector<Span>& spans) {
   }
 }
 
-LineKind cell_kind(LineScanner& scanner) {
+// A cell that begins with " ", "*" or ">": its kind, its marker passed, and the
+// ASCII white space after it. Out of line, as most cells begin with text.
+[[gnu::noinline]] LineKind marked_cell_kind(LineScanner& scanner) {
   const std::string_view rest = scanner.line.substr(scanner.pos);
-  // Most cells begin with text; a marker begins with " ", "*" or ">".
-  if (rest.empty() || (rest[0] != ' ' && rest[0] != '*' && rest[0] != '>')) return LineKind::paragraph();
+  LineKind kind = LineKind::paragraph();
   if (const auto depth = list_item_depth(rest)) {
     scanner.pos += list_marker_length(*depth);
-    return LineKind::list_item(*depth);
-  }
-  if (rest.starts_with("> ")) {
+    kind = LineKind::list_item(*depth);
+  } else if (rest.starts_with("> ")) {
     scanner.pos += 2;
-    return LineKind::quote();
+    kind = LineKind::quote();
   }
-  return LineKind::paragraph();
+  while (scanner.pos < scanner.line.size() && is_ascii_white_space(scanner.line[scanner.pos])) ++scanner.pos;
+  return kind;
+}
+
+// A cell with a marker or an escape before the "|" that ends it, from scanner.pos:
+// through the inline parser, then trimmed.
+[[gnu::noinline]] void parse_marked_cell(LineScanner& scanner, std::vector<Span>& spans) {
+  scanner.bold = scanner.italic = scanner.code = scanner.strikeout = false;
+  parse_spans(scanner, true, spans);
+  trim_cell(spans);
+}
+
+// A plain cell's text trimmed of white space where an end of it is a byte past
+// ASCII, or, at its end, ASCII white space.
+[[gnu::noinline]] std::string_view trimmed_plain_text(std::string_view text) {
+  if (is_past_ascii(text.front())) {
+    text.remove_prefix(leading_white_space(text));
+    if (text.empty()) return text;
+  }
+  text.remove_suffix(trailing_white_space(text));
+  return text;
 }
 
 // Reads the cells of a table line one at a time.
@@ -91,58 +111,51 @@ class CellReader {
   // the previous cell, and moves pos forward, so the reading ends; when the last
   // cell's final marker was swallowed, pos stops one byte short and one empty cell
   // is read at the end. The text after a closing "|" is no cell of its own.
-  bool next(SpanLine& cell) {
+  //
+  // Most cells begin with text and hold no marker up to the "|" that ends them, or
+  // the line's end: such a cell is one plain span, made here without the inline
+  // parser. Every other case is out of line, so that the common one is read with
+  // few registers in use.
+  [[gnu::always_inline]] bool next(SpanLine& cell) {
     if (at_end()) return false;
-    ++scanner_.pos;
+    const std::string_view line = scanner_.line;
+    std::size_t start = ++scanner_.pos;
     cell.printable_ascii = printable_ascii_;
-    if (scanner_.line[scanner_.pos] == '|') {
-      // An empty cell, as in a line of bars: nothing to parse.
-      cell.kind = LineKind::paragraph();
-      cell.spans.clear();
-      return true;
-    }
-    cell.kind = cell_kind(scanner_);
-    // White space at the cell's start would only be trimmed off its first span, or
-    // make a blank span to be dropped: the parse starts behind it.
-    while (scanner_.pos < scanner_.line.size() && is_ascii_white_space(scanner_.line[scanner_.pos]))
-      ++scanner_.pos;
+    cell.kind = LineKind::paragraph();
     cell.spans.clear();
-    if (!plain_cell(cell.spans)) {
-      scanner_.bold = scanner_.italic = scanner_.code = scanner_.strikeout = false;
-      parse_spans(scanner_, true, cell.spans);
-      trim_cell(cell.spans);
+    const char first = line[start];
+    // An empty cell, as in a line of bars: nothing to parse.
+    if (first == '|') return true;
+    // A marker begins with " ", "*" or ">"; white space at the cell's start would
+    // only be trimmed off its first span, or make a blank span to be dropped, so
+    // the cell's text starts behind it.
+    if (first == ' ' || first == '*' || first == '>' || is_ascii_white_space(first)) {
+      cell.kind = marked_cell_kind(scanner_);
+      start = scanner_.pos;
     }
-    return scanner_.pos < scanner_.line.size() || !cell.spans.empty();
+    const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, start);
+    if (end < line.size() && line[end] != '|') {
+      parse_marked_cell(scanner_, cell.spans);
+    } else {
+      scanner_.pos = end;
+      if (end > start) {
+        // Both ends lie within the line, so the view needs no checked substr. ASCII
+        // white space at the start was passed; only a byte past ASCII at an end may
+        // begin or end other white space.
+        std::string_view text(line.data() + start, end - start);
+        if (is_past_ascii(text.front()) || is_past_ascii(text.back()) || is_ascii_white_space(text.back())) {
+          text = trimmed_plain_text(text);
+        }
+        if (!text.empty()) cell.spans.push_back(Span{text});
+      }
+    }
+    return scanner_.pos < line.size() || !cell.spans.empty();
   }
 
   // Whether next() would give false without reading: nothing or a lone "|" is left.
   [[nodiscard]] bool at_end() const { return scanner_.pos + 1 >= scanner_.line.size(); }
 
  private:
-  // Most cells hold no marker up to the "|" that ends them, or the line's end: such
-  // a cell is one plain span, trimmed, made here without the inline parser. False,
-  // with nothing read, for any other cell.
-  bool plain_cell(std::vector<Span>& spans) {
-    const std::string_view line = scanner_.line;
-    const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, scanner_.pos);
-    if (end < line.size() && line[end] != '|') return false;
-    // Both ends lie within the line, so the view needs no checked substr.
-    std::string_view text(line.data() + scanner_.pos, end - scanner_.pos);
-    scanner_.pos = end;
-    // ASCII white space at the start was passed; only a byte past ASCII at an end may
-    // begin or end other white space.
-    if (text.empty()) return true;
-    if (is_past_ascii(text.front())) {
-      text.remove_prefix(leading_white_space(text));
-      if (text.empty()) return true;
-    }
-    if (is_past_ascii(text.back()) || is_ascii_white_space(text.back())) {
-      text.remove_suffix(trailing_white_space(text));
-    }
-    spans.push_back(Span{text});
-    return true;
-  }
-
   LineScanner scanner_;
   // Every cell of a printable line is printable.
   bool printable_ascii_;
@@ -162,6 +175,21 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   if (left) return ColumnAlignment::Left;
   if (right) return ColumnAlignment::Right;
   return ColumnAlignment::Unspecified;
+}
+
+// The cells of a line past the kept ones: whether there is one, which makes the
+// line cut. Past the kept cells a row is only marked cut; a line that is still a
+// separator line so far is read to its end, since one cell that is no separator
+// makes it a row, and `rule` is cleared then.
+[[gnu::noinline]] bool read_unkept_cells(CellReader& reader, bool& rule) {
+  SpanLine unkept;
+  bool cut = false;
+  while ((rule || !cut) && !reader.at_end()) {
+    if (!reader.next(unkept)) break;
+    rule = rule && rule_alignment(unkept).has_value();
+    cut = true;
+  }
+  return cut;
 }
 
 }  // namespace
@@ -187,26 +215,21 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
   std::vector<SpanLine>& cells = row->cells.cells;
   CellReader reader(line);
-  SpanLine unkept;  // a cell past the kept ones, read only to tell a row from a rule
   std::size_t count = 0;
   bool rule = true;
-  bool cut = false;
-  // Past the kept cells a row is only marked cut; a line that is still a separator
-  // line so far is read to its end, since one cell that is no separator makes it a row.
-  while ((rule || !cut) && !reader.at_end()) {
-    if (count < kept_cells && count == cells.size()) cells.emplace_back();
-    SpanLine& cell = count < kept_cells ? cells[count] : unkept;
+  while (count < kept_cells && !reader.at_end()) {
+    if (count == cells.size()) cells.emplace_back();
+    SpanLine& cell = cells[count];
     if (!reader.next(cell)) break;
     rule = rule && rule_alignment(cell).has_value();
-    if (count < kept_cells) {
-      ++count;
-    } else {
-      cut = true;
-    }
+    ++count;
   }
+  // A cell that gave false leaves the reader at its end: only a line with more
+  // cells than are kept is read on.
+  const bool cut = !reader.at_end() && read_unkept_cells(reader, rule);
   // The list holds at least the `count` cells read: only cells left from a longer
-  // line go, which needs no count of the list.
-  cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
+  // line go.
+  if (cells.size() > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
   if (rule) {
     // Every cell read is a separator cell; the kept ones give the alignments.
     out.value = MdLine::TableRule{*table_alignments(row->cells), cut};

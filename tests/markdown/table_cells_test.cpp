@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"| \t\x85x|", "row:p:[\x85x]"},
                       // Blanks before a marker, an escape or other white space.
                       TableCase{"|  \\*a |", "row:p:[*a]"}, TableCase{"| \u00A0 `a` |", "row:p:[a]c"},
-                      TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"}));
+                      TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"},
+                      TableCase{"|\tx\r|\v*y*|", "row:p:[x] | p:[y]i"}));
 
 INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                          ::testing::Values(TableCase{"|---|:--|--:|:-:|", "rule:-<>="},
