@@ -161,14 +161,20 @@ class CellReader {
   bool printable_ascii_;
 };
 
-std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
-  if (cell.spans.size() != 1) return std::nullopt;
+// Whether the cell is one span of "-" and ":", as every cell of a separator line is.
+// Most cells are text, told apart by their first byte.
+bool is_rule_cell(const SpanLine& cell) {
+  if (cell.spans.size() != 1) return false;
   const std::string_view text = cell.spans.front().text;
-  if (text.empty()) return std::nullopt;
-  // Most cells are text, told apart by their first byte.
   for (const char c : text) {
-    if (c != '-' && c != ':') return std::nullopt;
+    if (c != '-' && c != ':') return false;
   }
+  return !text.empty();
+}
+
+std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
+  if (!is_rule_cell(cell)) return std::nullopt;
+  const std::string_view text = cell.spans.front().text;
   const bool left = text.front() == ':';
   const bool right = text.find(':', 1) != std::string_view::npos;
   if (left && right) return ColumnAlignment::Center;
@@ -186,7 +192,7 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   bool cut = false;
   while ((rule || !cut) && !reader.at_end()) {
     if (!reader.next(unkept)) break;
-    rule = rule && rule_alignment(unkept).has_value();
+    rule = rule && is_rule_cell(unkept);
     cut = true;
   }
   return cut;
@@ -221,7 +227,7 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
     if (count == cells.size()) cells.emplace_back();
     SpanLine& cell = cells[count];
     if (!reader.next(cell)) break;
-    rule = rule && rule_alignment(cell).has_value();
+    rule = rule && is_rule_cell(cell);
     ++count;
   }
   // A cell that gave false leaves the reader at its end: only a line with more
