@@ -223,8 +223,12 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   CellReader reader(line);
   std::size_t count = 0;
   bool rule = true;
+  std::size_t made = cells.size();  // cells in the list, at least `count`
   while (count < kept_cells && !reader.at_end()) {
-    if (count == cells.size()) cells.emplace_back();
+    if (count == made) {
+      cells.emplace_back();
+      ++made;
+    }
     SpanLine& cell = cells[count];
     if (!reader.next(cell)) break;
     rule = rule && is_rule_cell(cell);
@@ -235,7 +239,7 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   const bool cut = !reader.at_end() && read_unkept_cells(reader, rule);
   // The list holds at least the `count` cells read: only cells left from a longer
   // line go.
-  if (cells.size() > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
+  if (made > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
   if (rule) {
     // Every cell read is a separator cell; the kept ones give the alignments.
     out.value = MdLine::TableRule{*table_alignments(row->cells), cut};
