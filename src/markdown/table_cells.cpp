@@ -66,8 +66,8 @@ void trim_cell(std::vector<Span>& spans) {
   }
 }
 
-// A cell that begins with " ", "*" or ">": its kind, its marker passed, and the
-// ASCII white space after it. Out of line, as most cells begin with text.
+// A cell that may begin with a marker: its kind, its marker passed, and the ASCII
+// white space after it. Out of line, as most cells begin with text.
 [[gnu::noinline]] LineKind marked_cell_kind(LineScanner& scanner) {
   const std::string_view rest = scanner.line.substr(scanner.pos);
   LineKind kind = LineKind::paragraph();
@@ -90,8 +90,8 @@ void trim_cell(std::vector<Span>& spans) {
   trim_cell(spans);
 }
 
-// A plain cell's text trimmed of white space where an end of it is a byte past
-// ASCII, or, at its end, ASCII white space.
+// A plain cell's text trimmed of white space, where an end of it is a byte past
+// ASCII.
 [[gnu::noinline]] std::string_view trimmed_plain_text(std::string_view text) {
   if (is_past_ascii(text.front())) {
     text.remove_prefix(leading_white_space(text));
@@ -126,26 +126,32 @@ class CellReader {
     const char first = line[start];
     // An empty cell, as in a line of bars: nothing to parse.
     if (first == '|') return true;
-    // A marker begins with " ", "*" or ">"; white space at the cell's start would
-    // only be trimmed off its first span, or make a blank span to be dropped, so
-    // the cell's text starts behind it.
-    if (first == ' ' || first == '*' || first == '>' || is_ascii_white_space(first)) {
-      cell.kind = marked_cell_kind(scanner_);
-      start = scanner_.pos;
+    // White space at the cell's start would only be trimmed off its first span, or
+    // make a blank span to be dropped, so the cell's text starts behind it. A marker
+    // is "* " behind at most three spaces, or "> ", and is read out of line.
+    if (first == '*' || first == '>' || is_ascii_white_space(first)) {
+      std::size_t text = start;
+      while (text < line.size() && is_ascii_white_space(line[text])) ++text;
+      if (text - start <= 3 && text < line.size() && (line[text] == '*' || line[text] == '>')) {
+        cell.kind = marked_cell_kind(scanner_);
+        text = scanner_.pos;
+      }
+      start = text;
+      scanner_.pos = start;
     }
     const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, start);
     if (end < line.size() && line[end] != '|') {
       parse_marked_cell(scanner_, cell.spans);
     } else {
       scanner_.pos = end;
-      if (end > start) {
-        // Both ends lie within the line, so the view needs no checked substr. ASCII
-        // white space at the start was passed; only a byte past ASCII at an end may
-        // begin or end other white space.
-        std::string_view text(line.data() + start, end - start);
-        if (is_past_ascii(text.front()) || is_past_ascii(text.back()) || is_ascii_white_space(text.back())) {
-          text = trimmed_plain_text(text);
-        }
+      // ASCII white space at the start was passed, and at the end is dropped here;
+      // only a byte past ASCII at an end may begin or end other white space.
+      std::size_t stop = end;
+      while (stop > start && is_ascii_white_space(line[stop - 1])) --stop;
+      if (stop > start) {
+        // Both ends lie within the line, so the view needs no checked substr.
+        std::string_view text(line.data() + start, stop - start);
+        if (is_past_ascii(text.front()) || is_past_ascii(text.back())) text = trimmed_plain_text(text);
         if (!text.empty()) cell.spans.push_back(Span{text});
       }
     }

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Blanks before a marker, an escape or other white space.
                       TableCase{"|  \\*a |", "row:p:[*a]"}, TableCase{"| \u00A0 `a` |", "row:p:[a]c"},
                       TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"},
-                      TableCase{"|\tx\r|\v*y*|", "row:p:[x] | p:[y]i"}));
+                      TableCase{"|\tx\r|\v*y*|", "row:p:[x] | p:[y]i"},
+                      // ASCII and other white space mixed at a cell's end, or all of it.
+                      TableCase{"| a\u00A0 \u3000\t|", "row:p:[a]"},
+                      TableCase{"| \u00A0 \u00A0 |x", "row:p: | p:[x]"}));
 
 INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                          ::testing::Values(TableCase{"|---|:--|--:|:-:|", "rule:-<>="},
