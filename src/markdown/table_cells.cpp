@@ -66,28 +66,37 @@ void trim_cell(std::vector<Span>& spans) {
   }
 }
 
-// A cell that may begin with a marker: its kind, its marker passed, and the ASCII
-// white space after it. Out of line, as most cells begin with text.
-[[gnu::noinline]] LineKind marked_cell_kind(LineScanner& scanner) {
-  const std::string_view rest = scanner.line.substr(scanner.pos);
+// Where a cell's text starts, and its kind.
+struct CellStart {
+  std::size_t pos;
+  LineKind kind;
+};
+
+// A cell at `pos` of `line` that may begin with a marker: its kind, and where its
+// text starts behind the marker and the ASCII white space after it. Out of line, as
+// most cells begin with text.
+[[gnu::noinline]] CellStart marked_cell_start(std::string_view line, std::size_t pos) {
+  const std::string_view rest = line.substr(pos);
   LineKind kind = LineKind::paragraph();
   if (const auto depth = list_item_depth(rest)) {
-    scanner.pos += list_marker_length(*depth);
+    pos += list_marker_length(*depth);
     kind = LineKind::list_item(*depth);
   } else if (rest.starts_with("> ")) {
-    scanner.pos += 2;
+    pos += 2;
     kind = LineKind::quote();
   }
-  while (scanner.pos < scanner.line.size() && is_ascii_white_space(scanner.line[scanner.pos])) ++scanner.pos;
-  return kind;
+  while (pos < line.size() && is_ascii_white_space(line[pos])) ++pos;
+  return {pos, kind};
 }
 
-// A cell with a marker or an escape before the "|" that ends it, from scanner.pos:
-// through the inline parser, then trimmed.
-[[gnu::noinline]] void parse_marked_cell(LineScanner& scanner, std::vector<Span>& spans) {
-  scanner.bold = scanner.italic = scanner.code = scanner.strikeout = false;
+// A cell with a marker or an escape before the "|" that ends it, from `pos`: through
+// the inline parser, then trimmed. Gives where the parse stopped.
+[[gnu::noinline]] std::size_t parse_marked_cell(std::string_view line, std::size_t pos,
+                                                std::vector<Span>& spans) {
+  LineScanner scanner{line, pos};
   parse_spans(scanner, true, spans);
   trim_cell(spans);
+  return scanner.pos;
 }
 
 // A plain cell's text trimmed of white space, where an end of it is a byte past
@@ -105,7 +114,7 @@ void trim_cell(std::vector<Span>& spans) {
 class CellReader {
  public:
   explicit CellReader(std::string_view line)
-      : scanner_{line}, printable_ascii_(bytes::is_printable_ascii(line)) {}
+      : line_(line), printable_ascii_(bytes::is_printable_ascii(line)) {}
 
   // The next cell, or false after the last. Each round steps over the "|" that ends
   // the previous cell, and moves pos forward, so the reading ends; when the last
@@ -118,8 +127,8 @@ class CellReader {
   // few registers in use.
   [[gnu::always_inline]] bool next(SpanLine& cell) {
     if (at_end()) return false;
-    const std::string_view line = scanner_.line;
-    std::size_t start = ++scanner_.pos;
+    const std::string_view line = line_;
+    std::size_t start = ++pos_;
     cell.printable_ascii = printable_ascii_;
     cell.kind = LineKind::paragraph();
     cell.spans.clear();
@@ -133,17 +142,17 @@ class CellReader {
       std::size_t text = start;
       while (text < line.size() && is_ascii_white_space(line[text])) ++text;
       if (text - start <= 3 && text < line.size() && (line[text] == '*' || line[text] == '>')) {
-        cell.kind = marked_cell_kind(scanner_);
-        text = scanner_.pos;
+        const CellStart marked = marked_cell_start(line, start);
+        text = marked.pos;
+        cell.kind = marked.kind;
       }
       start = text;
-      scanner_.pos = start;
     }
     const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, start);
     if (end < line.size() && line[end] != '|') {
-      parse_marked_cell(scanner_, cell.spans);
+      pos_ = parse_marked_cell(line, start, cell.spans);
     } else {
-      scanner_.pos = end;
+      pos_ = end;
       // ASCII white space at the start was passed, and at the end is dropped here;
       // only a byte past ASCII at an end may begin or end other white space.
       std::size_t stop = end;
@@ -155,14 +164,15 @@ class CellReader {
         if (!text.empty()) cell.spans.push_back(Span{text});
       }
     }
-    return scanner_.pos < line.size() || !cell.spans.empty();
+    return pos_ < line.size() || !cell.spans.empty();
   }
 
   // Whether next() would give false without reading: nothing or a lone "|" is left.
-  [[nodiscard]] bool at_end() const { return scanner_.pos + 1 >= scanner_.line.size(); }
+  [[nodiscard]] bool at_end() const { return pos_ + 1 >= line_.size(); }
 
  private:
-  LineScanner scanner_;
+  std::string_view line_;
+  std::size_t pos_ = 0;  // on the "|" before the next cell
   // Every cell of a printable line is printable.
   bool printable_ascii_;
 };
@@ -189,11 +199,18 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   return ColumnAlignment::Unspecified;
 }
 
+// Whether a line has cells past the kept ones, and whether it is still a separator
+// line when they are read.
+struct UnkeptCells {
+  bool cut = false;
+  bool rule = false;
+};
+
 // The cells of a line past the kept ones: whether there is one, which makes the
 // line cut. Past the kept cells a row is only marked cut; a line that is still a
 // separator line so far is read to its end, since one cell that is no separator
 // makes it a row, and `rule` is cleared then.
-[[gnu::noinline]] bool read_unkept_cells(CellReader& reader, bool& rule) {
+[[gnu::noinline]] UnkeptCells read_unkept_cells(CellReader reader, bool rule) {
   SpanLine unkept;
   bool cut = false;
   while ((rule || !cut) && !reader.at_end()) {
@@ -201,7 +218,7 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
     rule = rule && is_rule_cell(unkept);
     cut = true;
   }
-  return cut;
+  return {cut, rule};
 }
 
 }  // namespace
@@ -242,7 +259,12 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   }
   // A cell that gave false leaves the reader at its end: only a line with more
   // cells than are kept is read on.
-  const bool cut = !reader.at_end() && read_unkept_cells(reader, rule);
+  bool cut = false;
+  if (!reader.at_end()) {
+    const UnkeptCells unkept = read_unkept_cells(reader, rule);
+    cut = unkept.cut;
+    rule = unkept.rule;
+  }
   // The list holds at least the `count` cells read: only cells left from a longer
   // line go.
   if (made > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
