@@ -110,11 +110,13 @@ struct CellStart {
   return text;
 }
 
-// Reads the cells of a table line one at a time.
+// Reads the cells of a table line one at a time. A line shorter than a block, as a
+// short row is, has a reader of its own (Short), which looks at it a byte at a time
+// and needs none of the block searches' constants set up.
+template <bool Short>
 class CellReader {
  public:
-  explicit CellReader(std::string_view line)
-      : line_(line), printable_ascii_(bytes::is_printable_ascii(line)) {}
+  explicit CellReader(std::string_view line) : line_(line), printable_ascii_(is_printable(line)) {}
 
   // The next cell, or false after the last. Each round steps over the "|" that ends
   // the previous cell, and moves pos forward, so the reading ends; when the last
@@ -148,7 +150,7 @@ class CellReader {
       }
       start = text;
     }
-    const std::size_t end = bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, start);
+    const std::size_t end = next_mark(line, start);
     if (end < line.size() && line[end] != '|') {
       pos_ = parse_marked_cell(line, start, cell.spans);
     } else {
@@ -171,6 +173,22 @@ class CellReader {
   [[nodiscard]] bool at_end() const { return pos_ + 1 >= line_.size(); }
 
  private:
+  static bool is_printable(std::string_view line) {
+    return Short ? bytes::is_short_printable_ascii(line) : bytes::is_printable_ascii(line);
+  }
+
+  // The first marker byte or "|" at or after `pos`, or the line's end.
+  static std::size_t next_mark(std::string_view line, std::size_t pos) {
+    if constexpr (Short) {
+      while (pos < line.size() &&
+             !bytes::BYTE_SET<'*', '~', '`', '\\', '|'>[static_cast<unsigned char>(line[pos])])
+        ++pos;
+      return pos;
+    } else {
+      return bytes::find_first_of<'*', '~', '`', '\\', '|'>(line, pos);
+    }
+  }
+
   std::string_view line_;
   std::size_t pos_ = 0;  // on the "|" before the next cell
   // Every cell of a printable line is printable.
@@ -199,9 +217,9 @@ std::optional<ColumnAlignment> rule_alignment(const SpanLine& cell) {
   return ColumnAlignment::Unspecified;
 }
 
-// Whether a line has cells past the kept ones, and whether it is still a separator
-// line when they are read.
-struct UnkeptCells {
+// What reading a line's cells tells: whether it has cells past the kept ones, and
+// whether it is a separator line as far as it was read.
+struct CellsRead {
   bool cut = false;
   bool rule = false;
 };
@@ -210,7 +228,8 @@ struct UnkeptCells {
 // line cut. Past the kept cells a row is only marked cut; a line that is still a
 // separator line so far is read to its end, since one cell that is no separator
 // makes it a row, and `rule` is cleared then.
-[[gnu::noinline]] UnkeptCells read_unkept_cells(CellReader reader, bool rule) {
+template <bool Short>
+[[gnu::noinline]] CellsRead read_unkept_cells(CellReader<Short> reader, bool rule) {
   SpanLine unkept;
   bool cut = false;
   while ((rule || !cut) && !reader.at_end()) {
@@ -221,29 +240,12 @@ struct UnkeptCells {
   return {cut, rule};
 }
 
-}  // namespace
-
-TableCells parse_table_cells(std::string_view line) {
-  TableCells row;
-  CellReader reader(line);
-  for (SpanLine cell; reader.next(cell);) row.cells.push_back(std::move(cell));
-  return row;
-}
-
-void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
-  if (line.size() == 1) {
-    // A lone "|" has no cells: a separator line without alignments, made in place.
-    auto* rule = std::get_if<MdLine::TableRule>(&out.value);
-    if (rule == nullptr) rule = &out.value.emplace<MdLine::TableRule>();
-    rule->alignments.clear();
-    rule->cut = false;
-    return;
-  }
-  // The cells are read into the row `out` holds, if it holds one, reusing its lists.
-  auto* row = std::get_if<MdLine::TableRow>(&out.value);
-  if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
-  std::vector<SpanLine>& cells = row->cells.cells;
-  CellReader reader(line);
+// The cells of a table line read into `cells`, whose lists are reused, the first
+// `kept_cells` of them kept: whether the line was cut, and whether it is a separator
+// line.
+template <bool Short>
+CellsRead read_cells(std::string_view line, std::size_t kept_cells, std::vector<SpanLine>& cells) {
+  CellReader<Short> reader(line);
   std::size_t count = 0;
   bool rule = true;
   std::size_t made = cells.size();  // cells in the list, at least `count`
@@ -261,13 +263,42 @@ void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
   // cells than are kept is read on.
   bool cut = false;
   if (!reader.at_end()) {
-    const UnkeptCells unkept = read_unkept_cells(reader, rule);
+    const CellsRead unkept = read_unkept_cells(reader, rule);
     cut = unkept.cut;
     rule = unkept.rule;
   }
   // The list holds at least the `count` cells read: only cells left from a longer
   // line go.
   if (made > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
+  return {cut, rule};
+}
+
+}  // namespace
+
+TableCells parse_table_cells(std::string_view line) {
+  TableCells row;
+  CellReader<false> reader(line);
+  for (SpanLine cell; reader.next(cell);) row.cells.push_back(std::move(cell));
+  return row;
+}
+
+void table_line(std::string_view line, std::size_t kept_cells, MdLine& out) {
+  if (line.size() == 1) {
+    // A lone "|" has no cells: a separator line without alignments, made in place.
+    auto* rule = std::get_if<MdLine::TableRule>(&out.value);
+    if (rule == nullptr) rule = &out.value.emplace<MdLine::TableRule>();
+    rule->alignments.clear();
+    rule->cut = false;
+    return;
+  }
+  // The cells are read into the row `out` holds, if it holds one, reusing its lists.
+  auto* row = std::get_if<MdLine::TableRow>(&out.value);
+  if (row == nullptr) row = &out.value.emplace<MdLine::TableRow>();
+  const CellsRead read = line.size() < bytes::BLOCK_SIZE
+                             ? read_cells<true>(line, kept_cells, row->cells.cells)
+                             : read_cells<false>(line, kept_cells, row->cells.cells);
+  const bool cut = read.cut;
+  const bool rule = read.rule;
   if (rule) {
     // Every cell read is a separator cell; the kept ones give the alignments.
     out.value = MdLine::TableRule{*table_alignments(row->cells), cut};
