@@ -248,16 +248,13 @@ CellsRead read_cells(std::string_view line, std::size_t kept_cells, std::vector<
   CellReader<Short> reader(line);
   std::size_t count = 0;
   bool rule = true;
-  std::size_t made = cells.size();  // cells in the list, at least `count`
+  auto next_cell = cells.begin();  // the cell `count` of the list, or its end
   while (count < kept_cells && !reader.at_end()) {
-    if (count == made) {
-      cells.emplace_back();
-      ++made;
-    }
-    SpanLine& cell = cells[count];
-    if (!reader.next(cell)) break;
-    rule = rule && is_rule_cell(cell);
+    if (next_cell == cells.end()) next_cell = cells.emplace(next_cell);
+    if (!reader.next(*next_cell)) break;
+    rule = rule && is_rule_cell(*next_cell);
     ++count;
+    ++next_cell;
   }
   // A cell that gave false leaves the reader at its end: only a line with more
   // cells than are kept is read on.
@@ -269,7 +266,7 @@ CellsRead read_cells(std::string_view line, std::size_t kept_cells, std::vector<
   }
   // The list holds at least the `count` cells read: only cells left from a longer
   // line go.
-  if (made > count) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(count), cells.end());
+  if (next_cell != cells.end()) cells.erase(next_cell, cells.end());
   return {cut, rule};
 }
 
