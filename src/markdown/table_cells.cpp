@@ -158,7 +158,10 @@ class CellReader {
       // ASCII white space at the start was passed, and at the end is dropped here;
       // only a byte past ASCII at an end may begin or end other white space.
       std::size_t stop = end;
-      while (stop > start && is_ascii_white_space(line[stop - 1])) --stop;
+      // ASCII white space lies below "!": most cells end in a byte above, told at once.
+      while (stop > start && static_cast<unsigned char>(line[stop - 1]) <= ' ' &&
+             is_ascii_white_space(line[stop - 1]))
+        --stop;
       if (stop > start) {
         // Both ends lie within the line, so the view needs no checked substr.
         std::string_view text(line.data() + start, stop - start);
