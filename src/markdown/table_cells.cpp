@@ -17,6 +17,13 @@ constexpr bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c
 std::size_t leading_white_space(std::string_view text) {
   std::size_t end = 0;
   while (end < text.size()) {
+    // An ASCII byte is a character of its own; only other bytes need decoding.
+    const auto first = static_cast<unsigned char>(text[end]);
+    if (first < 0x80) {
+      if (!is_white_space(first)) break;
+      ++end;
+      continue;
+    }
     const DecodedChar c = decode_utf8(text, end);
     if (!is_white_space(c.value)) break;
     end += c.length;
