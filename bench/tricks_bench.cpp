@@ -8,6 +8,10 @@
 //                             its last bytes tested in the block that ends it
 //   FindSpecial/EachLineTail  the same with the bytes after the last whole block
 //                             tested one at a time
+//   FindSpecial/ShortTable    the skip in each line of a table of short rows, each
+//                             shorter than a block: a byte at a time, each looked
+//                             up in a table of the marker bytes
+//   FindSpecial/ShortCompares the same with each byte compared with each marker
 //   RenderControls/None       a render of a document without terminal controls or
 //                             tabs: decided once for the document
 //   RenderControls/Possible   the same document with one tab at its end: only the
@@ -226,8 +230,7 @@ BENCHMARK(FindSpecialByteTable)->Name("FindSpecial/ByteTable");
 // Counts the marker bytes of each line of the text with `find`, each line a text of
 // its own as the inline parser sees it.
 template <typename Find>
-void find_special_in_lines(benchmark::State& state, Find find) {
-  const std::string_view text = document();
+void find_special_in_lines(benchmark::State& state, Find find, std::string_view text = document()) {
   for (auto _ : state) {
     std::size_t found = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -265,6 +268,35 @@ void FindSpecialEachLineTail(benchmark::State& state) {
   });
 }
 BENCHMARK(FindSpecialEachLineTail)->Name("FindSpecial/EachLineTail");
+
+const std::string& short_rows_table();
+
+// The same count in the lines of a table of short rows, each shorter than a block.
+void FindSpecialShortTable(benchmark::State& state) {
+  find_special_in_lines(
+      state,
+      [](std::string_view text, std::size_t pos) {
+        return bytes::find_first_of<'*', '~', '`', '\\', '|'>(text, pos);
+      },
+      short_rows_table());
+}
+BENCHMARK(FindSpecialShortTable)->Name("FindSpecial/ShortTable");
+
+void FindSpecialShortCompares(benchmark::State& state) {
+  find_special_in_lines(
+      state,
+      [](std::string_view text, std::size_t pos) {
+        if (text.size() >= bytes::BLOCK_SIZE)
+          return bytes::find_first_of<'*', '~', '`', '\\', '|'>(text, pos);
+        for (; pos < text.size(); ++pos) {
+          const char c = text[pos];
+          if (c == '*' || c == '~' || c == '`' || c == '\\' || c == '|') return pos;
+        }
+        return pos;
+      },
+      short_rows_table());
+}
+BENCHMARK(FindSpecialShortCompares)->Name("FindSpecial/ShortCompares");
 
 // Renders into a sink that only counts, so that growing an output string does not
 // decide the time.

@@ -25,6 +25,11 @@ bool DocumentLines::next(MdLine& md_line) {
     last_kept_ = store_ != nullptr;
     if (in_fence_) {
       code_line(line, md_line);
+    } else if (line.starts_with('|')) {
+      // A table line, read straight through: long tables are read twice, and it is
+      // never a fence.
+      table_line(line, kept_cells_, md_line);
+      return true;
     } else {
       classify_line(line, kept_cells_, md_line);
     }

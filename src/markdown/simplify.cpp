@@ -190,8 +190,8 @@ namespace {
 
 LineLook look_at_line(std::string_view text, std::size_t start) { return look_at(text, start); }
 
-LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start) {
-  const auto [end, found_first] = look_at(text, start);
+LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t start, LineLook look) {
+  const auto [end, found_first] = look;
   std::size_t first = found_first;
   const bool ended_by_line_feed = end < text.size();
   Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
@@ -210,7 +210,7 @@ std::string simplified_text(std::string_view text) {
   out.reserve(text.size() + text.size() / 16);
   LineSimplifier simplifier;
   for (std::size_t start = 0; start < text.size();) {
-    const LineSimplifier::Line line = simplifier.next(text, start);
+    const LineSimplifier::Line line = simplifier.next(text, start, look_at(text, start));
     out.append(line.text);
     if (line.ended_by_line_feed) out += '\n';
     start = line.next;
@@ -219,8 +219,22 @@ std::string simplified_text(std::string_view text) {
 }
 
 bool SimplifiedLines::next(std::string_view& line) {
-  if (offset() >= text().size()) return false;
-  const LineSimplifier::Line simplified = simplifier_.next(text(), offset());
+  const std::string_view text = this->text();
+  const std::size_t start = offset();
+  if (start >= text.size()) return false;
+  const LineLook look = look_at(text, start);
+  const std::size_t length = look.end - start;
+  // A line shorter than the block the look read that holds no "<" or bracket, as a
+  // short table row does, or any such line in a fenced block, is kept as it is: taken
+  // here first, with nothing to keep past a call.
+  if (look.first == length || (look.first != NOT_FOUND && simplifier_.in_fence())) {
+    move_to(look.end + 1);
+    line = std::string_view(text.data() + start, length);
+    if (line.starts_with("```")) simplifier_.set_in_fence(!simplifier_.in_fence());
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return true;
+  }
+  const LineSimplifier::Line simplified = simplifier_.next(text, start, look);
   move_to(simplified.next);
   line = simplified.text;
   // A last line without a line feed that simplifies to nothing leaves the

@@ -50,10 +50,10 @@ class LineSimplifier {
     bool ended_by_line_feed = false;
   };
 
-  // The line of `text` that starts at `start` (< text.size()), simplified.
-  // Always inlined into the readers in simplify.cpp, its only callers, which call it
-  // once a line.
-  [[nodiscard, gnu::always_inline]] inline Line next(std::string_view text, std::size_t start);
+  // The line of `text` that starts at `start` (< text.size()), simplified, given the
+  // first look at it. Always inlined into the readers in simplify.cpp, its only
+  // callers, which call it once a line.
+  [[nodiscard, gnu::always_inline]] inline Line next(std::string_view text, std::size_t start, LineLook look);
 
   // Whether the next line is inside a fenced block, and so kept as written.
   [[nodiscard]] bool in_fence() const { return in_fence_; }

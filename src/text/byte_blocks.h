@@ -5,6 +5,7 @@
 // machines take the same answers from a plain loop.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -152,13 +153,28 @@ inline std::size_t find_in_blocks(std::string_view text, std::size_t pos, BlockM
   return pos;
 }
 
+// For each byte value, whether it is one of `Set`.
+template <unsigned char... Set>
+inline constexpr std::array<bool, 256> BYTE_SET = [] {
+  std::array<bool, 256> table{};
+  ((table[Set] = true), ...);
+  return table;
+}();
+
 // The position of the first byte of `text` at or after `pos` that is one of `Set`,
-// or text.size().
+// or text.size(). In a text shorter than a block, a byte of a set of more than two
+// is looked up in a table rather than compared with each.
 template <unsigned char... Set>
 inline std::size_t find_first_of(std::string_view text, std::size_t pos) {
   return find_in_blocks(
       text, pos, [](const char* from) { return block_matches<Set...>(from); },
-      [](unsigned char byte) { return ((byte == Set) || ...); });
+      [](unsigned char byte) {
+        if constexpr (sizeof...(Set) > 2) {
+          return BYTE_SET<Set...>[byte];
+        } else {
+          return ((byte == Set) || ...);
+        }
+      });
 }
 
 // The position of the first line feed at or after `pos`, or text.size(): lines

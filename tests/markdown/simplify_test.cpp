@@ -115,26 +115,29 @@ TEST(SimplifiedText, MatchesThePlainRewriteOnLinesDenseWithBrackets) {
   }
 }
 
+const Case FENCE_CASES[] = {
+    // Opened and closed: the lines between and the closing fence stay.
+    {"[a]\n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n[b]\n",
+     "**a** \n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n**b** \n"},
+    // Never closed: everything after the fence.
+    {"```\n<b>x</b>\n[y]", "```\n<b>x</b>\n[y]"},
+    // Tag removal can make a fence line, which then opens a block.
+    {"<b>x</b>```\n<i>kept</i>\n```\n<i>gone</i>", "```\n<i>kept</i>\n```\n"},
+    {"<b>```\n<i>kept</i>", "```\n<i>kept</i>"},
+    // The fence line itself is simplified when it opens a block.
+    {"```[sh]\n[x]\n", "```**sh** \n[x]\n"},
+    // Fewer than three backticks, or backticks later in the line, open nothing.
+    {"``\n<b>x</b>\n x```\n[y]\n", "``\n\n x```\n**y** \n"},
+    // Indented code and inline code are simplified as before.
+    {"    #include <stdio.h>\n\t[a]\n`<b>`\n", "    #include \n\t**a** \n``\n"},
+    // Carriage returns do not hide a fence.
+    {"```\r\n<b>\r\n```\r\n<b>\r\n", "```\r\n<b>\r\n```\r\n\r\n"},
+    // Short rows, each read from the one look at its block.
+    {"|a|\n|<b>|\n```\n|[x]|\r\n```\r\n|y|\r\n|[z]|", "|a|\n||\n```\n|[x]|\r\n```\r\n|y|\r\n|**z** |"},
+};
+
 TEST(SimplifiedText, KeepsFencedCodeAsWritten) {
-  const Case cases[] = {
-      // Opened and closed: the lines between and the closing fence stay.
-      {"[a]\n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n[b]\n",
-       "**a** \n```c\n#include <stdio.h>\nawk '{CMD[$2]++}'\n``` <b>end</b> [x]\n**b** \n"},
-      // Never closed: everything after the fence.
-      {"```\n<b>x</b>\n[y]", "```\n<b>x</b>\n[y]"},
-      // Tag removal can make a fence line, which then opens a block.
-      {"<b>x</b>```\n<i>kept</i>\n```\n<i>gone</i>", "```\n<i>kept</i>\n```\n"},
-      {"<b>```\n<i>kept</i>", "```\n<i>kept</i>"},
-      // The fence line itself is simplified when it opens a block.
-      {"```[sh]\n[x]\n", "```**sh** \n[x]\n"},
-      // Fewer than three backticks, or backticks later in the line, open nothing.
-      {"``\n<b>x</b>\n x```\n[y]\n", "``\n\n x```\n**y** \n"},
-      // Indented code and inline code are simplified as before.
-      {"    #include <stdio.h>\n\t[a]\n`<b>`\n", "    #include \n\t**a** \n``\n"},
-      // Carriage returns do not hide a fence.
-      {"```\r\n<b>\r\n```\r\n<b>\r\n", "```\r\n<b>\r\n```\r\n\r\n"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
+  for (const auto& c : FENCE_CASES) EXPECT_EQ(simplified_text(c.input), c.expected) << c.input;
 }
 
 std::vector<std::string> lines_of(SourceLines& source) {
@@ -164,6 +167,20 @@ TEST(SimplifiedLines, ReadAgainFromAPositionInsideAFence) {
   std::string simplified = simplified_text(text);
   TextLines from_whole(simplified);
   EXPECT_EQ(lines_of(again), lines_of(from_whole));
+}
+
+// The lines read one at a time are those of the whole simplified text, line ends
+// taken off, with the text ending right after them or going on for blocks more.
+TEST(SimplifiedLines, AreTheLinesOfTheSimplifiedText) {
+  for (const auto& c : FENCE_CASES) {
+    for (const std::string& tail : {std::string(), "\n" + std::string(40, 'z') + "\n"}) {
+      const std::string text = c.input + tail;
+      SimplifiedLines lines(text);
+      const std::string simplified = simplified_text(text);
+      TextLines whole(simplified);
+      EXPECT_EQ(lines_of(lines), lines_of(whole)) << text;
+    }
+  }
 }
 
 // A line of every length up to past a block, with a mark at every place or none,

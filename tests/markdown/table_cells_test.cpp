@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+
 #include "markdown/describe.h"
 #include "markdown/parse.h"
 
@@ -64,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"| \t\x85x|", "row:p:[\x85x]"},
                       // Blanks before a marker, an escape or other white space.
                       TableCase{"|  \\*a |", "row:p:[*a]"}, TableCase{"| \u00A0 `a` |", "row:p:[a]c"},
-                      TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"}));
+                      TableCase{"|   **a** b|", "row:p:[a]b[ b]"}, TableCase{"|  \t |x", "row:p: | p:[x]"},
+                      TableCase{"|\tx\r|\v*y*|", "row:p:[x] | p:[y]i"},
+                      // ASCII and other white space mixed at a cell's end, or all of it.
+                      TableCase{"| a\u00A0 \u3000\t|", "row:p:[a]"},
+                      TableCase{"| \u00A0 \u00A0 |x", "row:p: | p:[x]"}));
 
 INSTANTIATE_TEST_SUITE_P(Rules, TableLine,
                          ::testing::Values(TableCase{"|---|:--|--:|:-:|", "rule:-<>="},
@@ -96,6 +103,34 @@ TEST(TableLine, KeepsTheFirstCellsAndMarksTheLineCut) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(describe(classify_line(c.line, c.kept)), c.expected) << c.line << " keeping " << c.kept;
+  }
+}
+
+// A line shorter than a block is read the same way as a longer one: the same row
+// with one more cell, which makes it long, gives the same cells before that one,
+// each as printable as the line.
+TEST(TableLine, ReadsShortLinesAsLongOnes) {
+  const std::string_view rows[] = {"|a|",     "| a | b |", "|*b*|~~s~~|", "|\\|x|",  "|`a|b`|",     "| > q |",
+                                   "|* l|x|", "|  |",      "|---|:-:|",   "|x\x7f|", "|\t\xC3\xA9|"};
+  for (const std::string_view row : rows) {
+    ASSERT_LT(row.size(), 16u);
+    const std::string longer = std::string(row) + " a cell that makes the line long |";
+    const MdLine short_line = classify_line(row);
+    const MdLine long_line = classify_line(longer);
+    const auto* short_row = std::get_if<MdLine::TableRow>(&short_line.value);
+    const auto* long_row = std::get_if<MdLine::TableRow>(&long_line.value);
+    ASSERT_NE(long_row, nullptr) << row;
+    if (short_row == nullptr) {
+      EXPECT_TRUE(std::holds_alternative<MdLine::TableRule>(short_line.value)) << row;
+      continue;
+    }
+    ASSERT_EQ(long_row->cells.cells.size(), short_row->cells.cells.size() + 1) << row;
+    for (std::size_t i = 0; i < short_row->cells.cells.size(); ++i) {
+      const SpanLine& a = short_row->cells.cells[i];
+      const SpanLine& b = long_row->cells.cells[i];
+      EXPECT_EQ(describe(a), describe(b)) << row << " cell " << i;
+      EXPECT_EQ(a.printable_ascii, b.printable_ascii) << row << " cell " << i;
+    }
   }
 }
 

@@ -29,6 +29,24 @@ TEST(FindFirstOf, FindsEveryByteOfTheSetAtEveryOffset) {
   }
 }
 
+// A set of more than two bytes is looked up in a table in a text shorter than a
+// block: every byte value at every offset of such texts, and of longer ones, is
+// found or passed over as the set says.
+TEST(FindFirstOf, TellsEveryByteValueOfALargerSet) {
+  const std::string_view set = "*~`\\|";
+  for (const std::size_t length : {1, 2, 3, 7, 15, 16, 17}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(value);
+        const bool in_set = set.find(static_cast<char>(value)) != std::string_view::npos;
+        EXPECT_EQ((find_first_of<'*', '~', '`', '\\', '|'>(text, 0)), in_set ? at : length)
+            << length << " " << at << " " << value;
+      }
+    }
+  }
+}
+
 TEST(BlockNonAscii, MarksBytesFromEightyUp) {
   std::string block(BLOCK_SIZE, '\x7f');
   EXPECT_EQ(block_non_ascii(block.data()), 0u);
