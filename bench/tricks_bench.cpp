@@ -112,6 +112,12 @@
 //                             and the blank before the next in one sixteen-byte
 //                             look
 //   WrapTokens/PerCharacter   the same tokens found by measuring every character
+//   WrapBreak/Runs            the document's lines wider than 80 columns broken
+//                             into pieces: the tokens of a window that fit what is
+//                             left of the piece taken together, by the bits of
+//                             their ends, without a look at each one's width
+//   WrapBreak/EachToken       the same lines broken a token at a time, each
+//                             compared with what is left of the piece
 //   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
 //                             lines: the name measured, the description what is
 //                             left of the line's width
@@ -1189,6 +1195,50 @@ void WrapTokensPerCharacter(benchmark::State& state) {
   count_bytes(state, document().size());
 }
 BENCHMARK(WrapTokensPerCharacter)->Name("WrapTokens/PerCharacter")->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t BREAK_WIDTH = 80;
+
+// The document's lines wider than BREAK_WIDTH as paragraph lines of one span.
+const std::vector<LaidOutSpanLine>& lines_to_break() {
+  static const std::vector<LaidOutSpanLine> lines = [] {
+    std::vector<LaidOutSpanLine> found;
+    for (const Span& span : line_spans()) {
+      LaidOutSpanLine line = to_laid_out(SpanLine{LineKind::paragraph(), {span}});
+      if (line.visible_width > BREAK_WIDTH) found.push_back(std::move(line));
+    }
+    return found;
+  }();
+  return lines;
+}
+
+// Counts the spans of the pieces it is handed.
+class CountedPieces final : public PieceSink {
+ public:
+  void take(const LaidOutSpanLine& piece) override { spans += piece.spans.size(); }
+  std::size_t spans = 0;
+};
+
+template <typename Wrap>
+void break_lines(benchmark::State& state, Wrap wrap) {
+  LaidOutSpanLine piece;
+  CountedPieces sink;
+  for (auto _ : state) {
+    sink.spans = 0;
+    for (const LaidOutSpanLine& line : lines_to_break()) wrap(line, BREAK_WIDTH, piece, sink);
+    benchmark::DoNotOptimize(sink.spans);
+  }
+  state.counters["spans"] = static_cast<double>(sink.spans);
+  count_bytes(state, document().size());
+}
+
+void WrapBreakRuns(benchmark::State& state) {
+  break_lines(state, [](const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                        PieceSink& sink) { wrap_span_line(line, width, piece, sink); });
+}
+BENCHMARK(WrapBreakRuns)->Name("WrapBreak/Runs")->Unit(benchmark::kMillisecond);
+
+void WrapBreakEachToken(benchmark::State& state) { break_lines(state, wrap_span_line_token_by_token); }
+BENCHMARK(WrapBreakEachToken)->Name("WrapBreak/EachToken")->Unit(benchmark::kMillisecond);
 
 // The document's list items as a bold name and the rest of the item, laid out.
 const std::vector<LaidOutSpanLine>& two_part_lines() {
