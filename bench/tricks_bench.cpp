@@ -118,6 +118,12 @@
 //                             their ends, without a look at each one's width
 //   WrapBreak/EachToken       the same lines broken a token at a time, each
 //                             compared with what is left of the piece
+//   WrapAndWrite/Runs         the same lines broken and written by a line writer:
+//                             the tokens a piece takes together handed on as one
+//                             span marked a run, whose tokens the writer finds
+//                             from one mask of its blanks, sixteen bytes a look
+//   WrapAndWrite/SpanAToken   the same with a span a token, each written with its
+//                             own look at its style, length and text
 //   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
 //                             lines: the name measured, the description what is
 //                             left of the line's width
@@ -1239,6 +1245,41 @@ BENCHMARK(WrapBreakRuns)->Name("WrapBreak/Runs")->Unit(benchmark::kMillisecond);
 
 void WrapBreakEachToken(benchmark::State& state) { break_lines(state, wrap_span_line_token_by_token); }
 BENCHMARK(WrapBreakEachToken)->Name("WrapBreak/EachToken")->Unit(benchmark::kMillisecond);
+
+// Hands each piece, built in its line, to a line writer.
+class WrittenPieces final : public PieceSink {
+ public:
+  explicit WrittenPieces(LineWriter& writer) : writer_(writer) {}
+  void take(const LaidOutSpanLine& /*piece*/) override { benchmark::DoNotOptimize(writer_.take(line)); }
+  LaidOutLine line{LaidOutSpanLine{}};
+
+ private:
+  LineWriter& writer_;
+};
+
+template <typename Wrap>
+void break_and_write_lines(benchmark::State& state, Wrap wrap) {
+  const StyleSet style_set = program_style_set();
+  for (auto _ : state) {
+    CountingSink sink;
+    LineWriter writer(style_set, BREAK_WIDTH, sink);
+    WrittenPieces pieces(writer);
+    LaidOutSpanLine& piece = std::get<LaidOutSpanLine>(pieces.line.value);
+    for (const LaidOutSpanLine& line : lines_to_break()) wrap(line, BREAK_WIDTH, piece, pieces);
+    writer.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, document().size());
+}
+
+void WrapAndWriteRuns(benchmark::State& state) { break_and_write_lines(state, wrap_span_line_in_runs); }
+BENCHMARK(WrapAndWriteRuns)->Name("WrapAndWrite/Runs")->Unit(benchmark::kMillisecond);
+
+void WrapAndWriteSpanAToken(benchmark::State& state) {
+  break_and_write_lines(state, [](const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                                  PieceSink& sink) { wrap_span_line(line, width, piece, sink); });
+}
+BENCHMARK(WrapAndWriteSpanAToken)->Name("WrapAndWrite/SpanAToken")->Unit(benchmark::kMillisecond);
 
 // The document's list items as a bold name and the rest of the item, laid out.
 const std::vector<LaidOutSpanLine>& two_part_lines() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -35,10 +36,15 @@ struct LaidOutSpanLine {
   // holds a terminal control or a tab, so that no text needs a look before it is
   // copied. Measuring the line sets it; a line made any other way keeps true.
   bool may_hold_controls = true;
+  // Bit k set where span k (below 64) is a run of words and blanks, bytes from the
+  // blank to '~' only, that is written as pieces of its own: each word and each run
+  // of blanks between its own sequences, as if it were a span. A wrapped line is
+  // handed on this way, its runs not cut into a span a token.
+  std::uint64_t runs = 0;
 
   friend bool operator==(const LaidOutSpanLine& a, const LaidOutSpanLine& b) {
     return a.spans == b.spans && a.kind == b.kind && a.justification == b.justification &&
-           a.visible_width == b.visible_width;
+           a.visible_width == b.visible_width && a.runs == b.runs;
   }
 };
 
@@ -121,6 +127,7 @@ inline void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
   line.spans.clear();
   out.kind = line.kind;
   out.justification.reset();
+  out.runs = 0;
 }
 
 }  // namespace velmark

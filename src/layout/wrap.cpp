@@ -276,6 +276,7 @@ template <typename Take>
 // takes from its line is copied here.
 void open_piece(LaidOutSpanLine& piece, const LaidOutSpanLine& line, LineKind kind) {
   piece.spans.clear();
+  piece.runs = 0;
   piece.kind = kind;
   piece.may_hold_controls = line.may_hold_controls;
   piece.justification = line.justification;
@@ -364,10 +365,14 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
 
 namespace {
 
+// How the tokens of a line are taken into its pieces: each on its own and compared
+// with what is left of the piece; those of a window that fit what is left together,
+// a span each; or those together as one run (LaidOutSpanLine::runs) when they are
+// more than one and the piece has room for the mark.
+enum class Taking : unsigned char { EachToken, Together, AsRuns };
+
 // The pieces of `line`, built one after the other in `piece` and handed to `sink`.
-// With TakeRuns, the tokens of a window that fit what is left of the piece are taken
-// together; without, each is taken on its own and compared with what is left.
-template <bool TakeRuns>
+template <Taking How>
 class Breaker {
  public:
   Breaker(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink)
@@ -382,7 +387,7 @@ class Breaker {
   }
 
   [[nodiscard]] std::size_t room() const {
-    if constexpr (!TakeRuns) return 0;
+    if constexpr (How == Taking::EachToken) return 0;
     return used_ < width_ ? width_ - used_ : 0;
   }
 
@@ -390,6 +395,17 @@ class Breaker {
                                           std::uint64_t /*blanks*/, const Span& span, std::size_t /*index*/) {
     const std::size_t start = from;
     Span part = span;
+    if constexpr (How == Taking::AsRuns) {
+      const std::size_t count = piece_.spans.size();
+      if ((ends & (ends - 1)) != 0 && count < RUN_MARKS) {
+        const auto end = static_cast<std::size_t>(std::bit_width(ends)) - 1;
+        part.text = std::string_view(at + from, end - from);
+        piece_.runs |= std::uint64_t{1} << count;
+        piece_.spans.push_back(part);
+        used_ += end - from;
+        return;
+      }
+    }
     for (; ends != 0; ends &= ends - 1) {
       const auto end = static_cast<std::size_t>(std::countr_zero(ends));
       part.text = std::string_view(at + from, end - from);
@@ -431,12 +447,12 @@ class Breaker {
   std::size_t used_;  // the piece's visible width, kept out of memory
 };
 
-template <bool TakeRuns>
+template <Taking How>
 void break_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink) {
   if (try_two_part_split(line, width, piece, sink)) return;
   const std::size_t first = prefix_width(line.kind);
   const std::size_t max_token_width = first > width ? NO_TOKEN_LIMIT : width - first;
-  Breaker<TakeRuns> breaker(line, width, piece, sink);
+  Breaker<How> breaker(line, width, piece, sink);
   for_each_token(line.spans, max_token_width, breaker);
   breaker.finish();
 }
@@ -448,12 +464,17 @@ void break_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine&
 // per token costs as much as the token's own work.
 [[gnu::flatten]] void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                                      PieceSink& sink) {
-  break_line<true>(line, width, piece, sink);
+  break_line<Taking::Together>(line, width, piece, sink);
 }
 
 [[gnu::flatten]] void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t width,
                                                     LaidOutSpanLine& piece, PieceSink& sink) {
-  break_line<false>(line, width, piece, sink);
+  break_line<Taking::EachToken>(line, width, piece, sink);
+}
+
+[[gnu::flatten]] void wrap_span_line_in_runs(const LaidOutSpanLine& line, std::size_t width,
+                                             LaidOutSpanLine& piece, PieceSink& sink) {
+  break_line<Taking::AsRuns>(line, width, piece, sink);
 }
 
 }  // namespace velmark

@@ -83,6 +83,15 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
 void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                                    PieceSink& sink);
 
+// The spans of a piece that can be marked as runs (LaidOutSpanLine::runs).
+inline constexpr std::size_t RUN_MARKS = 64;
+
+// wrap_span_line for the writer: the same pieces, but the tokens of plain text that
+// a piece takes together, a run of words and blanks within 63 bytes of the line, are
+// one span of the piece, marked as a run, instead of a span a token.
+void wrap_span_line_in_runs(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                            PieceSink& sink);
+
 // Cuts `spans` into runs of at most `max_width` columns (a single wider character
 // forms a run of its own). Runs never cross a span end and never mix blank and
 // non-blank characters.

@@ -376,11 +376,45 @@ std::vector<TokenPiece> break_token_by_token(const LaidOutSpanLine& line, std::s
   return pieces;
 }
 
+// Copies of the pieces it is handed.
+class CopiedPieces final : public PieceSink {
+ public:
+  void take(const LaidOutSpanLine& piece) override { pieces.push_back(piece); }
+  std::vector<LaidOutSpanLine> pieces;
+};
+
+// The pieces with each run cut into its tokens, runs of blanks and of other bytes;
+// a run holds bytes from the blank to '~' only, and no more than 63.
+std::vector<TokenPiece> runs_cut_into_tokens(const std::vector<LaidOutSpanLine>& pieces) {
+  std::vector<TokenPiece> summary;
+  for (const LaidOutSpanLine& piece : pieces) {
+    summary.push_back({piece.kind, {}, piece.visible_width});
+    std::vector<std::string>& texts = summary.back().texts;
+    for (std::size_t k = 0; k < piece.spans.size(); ++k) {
+      const std::string_view text = piece.spans[k].text;
+      if (k >= RUN_MARKS || ((piece.runs >> k) & 1) == 0) {
+        texts.emplace_back(text);
+        continue;
+      }
+      EXPECT_LE(text.size(), 63U);
+      EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << text;
+      for (std::size_t from = 0, j = 1; j <= text.size(); ++j) {
+        if (j == text.size() || (text[j] == ' ') != (text[j - 1] == ' ')) {
+          texts.emplace_back(text.substr(from, j - from));
+          from = j;
+        }
+      }
+    }
+  }
+  return summary;
+}
+
 // In rooms of a window's width and more, the tokens of a window that fit what is left
-// of the piece are taken together. Lines of prose with runs of blanks, long words
+// of the piece are taken together, as a run for the writer. Lines of prose with runs of blanks, long words
 // and other characters between, in spans of every length, and list items and quotes,
 // whose later pieces start narrower or wider than the first, break into the pieces
-// and spans that breaking a token at a time gives.
+// and spans that breaking a token at a time gives, and, wrapped in runs, into the
+// same once each run is cut into its tokens.
 TEST(WrapSpanLine, WideRoomsBreakAsTakingATokenAtATimeDoes) {
   const std::vector<std::string> parts = {"a",      "longer_words", std::string(70, 'z'), "  ",  "\t",
                                           "\u00E9", "\u4E00",       std::string(20, ' '), "\x01"};
@@ -390,6 +424,7 @@ TEST(WrapSpanLine, WideRoomsBreakAsTakingATokenAtATimeDoes) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<std::size_t>(seed >> 16) % bound;
   };
+  std::size_t marked = 0;  // pieces with runs
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const std::size_t size = 1 + next(700);
@@ -410,10 +445,17 @@ TEST(WrapSpanLine, WideRoomsBreakAsTakingATokenAtATimeDoes) {
     for (const std::size_t width : {std::size_t{63}, std::size_t{65}, std::size_t{66}, std::size_t{80},
                                     std::size_t{100}, std::size_t{127}, std::size_t{300}}) {
       if (line.visible_width <= width) continue;
-      EXPECT_EQ(token_pieces(wrap_ok(line, width)), break_token_by_token(line, width))
+      const std::vector<TokenPiece> expected = break_token_by_token(line, width);
+      EXPECT_EQ(token_pieces(wrap_ok(line, width)), expected) << "width " << width << ": \"" << text << "\"";
+      CopiedPieces in_runs;
+      LaidOutSpanLine piece;
+      wrap_span_line_in_runs(line, width, piece, in_runs);
+      EXPECT_EQ(runs_cut_into_tokens(in_runs.pieces), expected)
           << "width " << width << ": \"" << text << "\"";
+      for (const LaidOutSpanLine& made : in_runs.pieces) marked += made.runs != 0 ? 1 : 0;
     }
   }
+  EXPECT_GT(marked, 0U);
 }
 
 // Spans of sixteen bytes and more, where words and blanks are found a block at a
