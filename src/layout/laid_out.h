@@ -25,6 +25,9 @@ struct Justification {
   friend bool operator==(const Justification&, const Justification&) = default;
 };
 
+// The most bytes of a run (LaidOutSpanLine::runs).
+inline constexpr std::size_t RUN_MOST = 63;
+
 struct LaidOutSpanLine {
   std::vector<Span> spans;
   LineKind kind;
@@ -36,8 +39,8 @@ struct LaidOutSpanLine {
   // holds a terminal control or a tab, so that no text needs a look before it is
   // copied. Measuring the line sets it; a line made any other way keeps true.
   bool may_hold_controls = true;
-  // Bit k set where span k (below 64) is a run of words and blanks, bytes from the
-  // blank to '~' only, that is written as pieces of its own: each word and each run
+  // Bit k set where span k (below 64) is a run of words and blanks, at most RUN_MOST
+  // bytes from the blank to '~' only, that is written as pieces of its own: each word and each run
   // of blanks between its own sequences, as if it were a span. A wrapped line is
   // handed on this way, its runs not cut into a span a token.
   std::uint64_t runs = 0;

@@ -248,6 +248,8 @@ template <typename Take>
 // the breaking loop consumes them as they come, so that a huge word never needs a
 // token list of its own. A taker has
 //   take(const TokenText&, const Span&, std::size_t index)     any token;
+//   take.whole_span(span, max_width)   whether it took all of a span of plain text
+//                    shorter than LOADED bytes at once, its tokens not handed on;
 //   take.room()      the columns it takes next without a look at them;
 //   take.fitting_run(at, from, ends, blanks, span, index)   tokens of no more
 //                    columns in all than that room, one column a byte, which it
@@ -264,6 +266,7 @@ template <typename Take>
       for_each_plain_token(span, index, max_width, take);
       continue;
     }
+    if (!span.code && take.whole_span(span, max_width)) continue;
     for (std::size_t pos = 0; pos < text.size();) {
       const TokenEnd token = read_token(text, span.code, pos, max_width);
       take(TokenText{text.data() + pos, token.end - pos, token.width, token.blank}, span, index);
@@ -338,6 +341,7 @@ std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max
       tokens.push_back(WrapToken{token.width, start, start + token.size, index, token.blank});
     }
     [[nodiscard]] std::size_t room() const { return std::numeric_limits<std::size_t>::max(); }
+    static bool whole_span(const Span& /*span*/, std::size_t /*max_width*/) { return false; }
     void fitting_run(const char* at, std::size_t from, std::uint64_t ends, std::uint64_t blanks,
                      const Span& span, std::size_t index) {
       for (; ends != 0; ends &= ends - 1) {
@@ -365,6 +369,11 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
 
 namespace {
 
+// Whether `text` is blanks only.
+bool all_blanks(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
 // How the tokens of a line are taken into its pieces: each on its own and compared
 // with what is left of the piece; those of a window that fit what is left together,
 // a span each; or those together as one run (LaidOutSpanLine::runs) when they are
@@ -389,6 +398,34 @@ class Breaker {
   [[nodiscard]] std::size_t room() const {
     if constexpr (How == Taking::EachToken) return 0;
     return used_ < width_ ? width_ - used_ : 0;
+  }
+
+  // With runs, a span of 16 to RUN_MOST bytes from the blank to '~' that holds more
+  // than one token and fits the piece whole, none of its tokens cut by the maximum,
+  // is taken as a run: its tokens would all be taken as they are.
+  [[gnu::always_inline]] bool whole_span(const Span& span, std::size_t max_width) {
+    if constexpr (How != Taking::AsRuns) return false;
+    const std::string_view text = span.text;
+    const std::size_t size = text.size();
+    if (size < bytes::BLOCK_SIZE || size > RUN_MOST || size > max_width || used_ + size > width_ ||
+        piece_.spans.size() >= RUN_MARKS) {
+      return false;
+    }
+    // Blocks from the start, and the one that ends the span over the last of them.
+    const char* const data = text.data();
+    const std::size_t last = size - bytes::BLOCK_SIZE;
+    unsigned others = bytes::block_outside_ascii<0x20>(data + last);
+    unsigned blanks = bytes::block_matches<' '>(data + last);
+    for (std::size_t k = 0; k < last; k += bytes::BLOCK_SIZE) {
+      others |= bytes::block_outside_ascii<0x20>(data + k);
+      blanks |= bytes::block_matches<' '>(data + k);
+    }
+    // A blank and a byte that is not: more than one token.
+    if (others != 0 || blanks == 0 || (blanks == 0xFFFF && all_blanks(text))) return false;
+    piece_.runs |= std::uint64_t{1} << piece_.spans.size();
+    piece_.spans.push_back(span);
+    used_ += size;
+    return true;
   }
 
   [[gnu::always_inline]] void fitting_run(const char* at, std::size_t from, std::uint64_t ends,

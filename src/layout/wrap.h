@@ -87,8 +87,9 @@ void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t widt
 inline constexpr std::size_t RUN_MARKS = 64;
 
 // wrap_span_line for the writer: the same pieces, but the tokens of plain text that
-// a piece takes together, a run of words and blanks within 63 bytes of the line, are
-// one span of the piece, marked as a run, instead of a span a token.
+// a piece takes together, a run of words and blanks within 63 bytes of the line, and
+// a short span of plain text that the piece takes whole, are one span of the piece,
+// marked as a run, instead of a span a token.
 void wrap_span_line_in_runs(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                             PieceSink& sink);
 

@@ -289,10 +289,6 @@ void LineWriter::spans(const Span* next, const Span* end, const LineSequences& s
 
 namespace {
 
-// The longest run the writer finds the tokens of from one mask, as long as the
-// wrapper makes them.
-constexpr std::size_t RUN_MOST = 63;
-
 // Bit j set where byte j of the `size` bytes at `text` (at most 64) is a blank.
 std::uint64_t blank_bits(const char* text, std::size_t size) {
   std::uint64_t blanks = 0;
