@@ -422,7 +422,7 @@ class Breaker {
     }
     // A blank and a byte that is not: more than one token.
     if (others != 0 || blanks == 0 || (blanks == 0xFFFF && all_blanks(text))) return false;
-    piece_.runs |= std::uint64_t{1} << piece_.spans.size();
+    piece_.runs |= std::uint32_t{1} << piece_.spans.size();
     piece_.spans.push_back(span);
     used_ += size;
     return true;
@@ -437,7 +437,7 @@ class Breaker {
       if ((ends & (ends - 1)) != 0 && count < RUN_MARKS) {
         const auto end = static_cast<std::size_t>(std::bit_width(ends)) - 1;
         part.text = std::string_view(at + from, end - from);
-        piece_.runs |= std::uint64_t{1} << count;
+        piece_.runs |= std::uint32_t{1} << count;
         piece_.spans.push_back(part);
         used_ += end - from;
         return;

@@ -83,9 +83,6 @@ void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanL
 void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                                    PieceSink& sink);
 
-// The spans of a piece that can be marked as runs (LaidOutSpanLine::runs).
-inline constexpr std::size_t RUN_MARKS = 64;
-
 // wrap_span_line for the writer: the same pieces, but the tokens of plain text that
 // a piece takes together, a run of words and blanks within 63 bytes of the line, and
 // a short span of plain text that the piece takes whole, are one span of the piece,

@@ -339,7 +339,7 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
   constexpr std::size_t ROOM = OutputBuffer::SHORT_PIECE_MOST * (RUN_MOST + 1);
   char* to = out_.reserve(ROOM);
   const char* const room_end = out_.room_end();
-  std::uint64_t runs = span_line.runs;
+  std::uint32_t runs = span_line.runs;
   for (const Span& span : span_line.spans) {
     const bool run = (runs & 1) != 0;
     runs >>= 1;
@@ -387,7 +387,7 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
 // The spans of a line with runs in sequences that do not all fit their padded
 // copies, each piece put on its own.
 void LineWriter::put_each_piece_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
-  std::uint64_t runs = span_line.runs;
+  std::uint32_t runs = span_line.runs;
   for (const Span& span : span_line.spans) {
     const Sequences& piece = styles_.span(sequences, span);
     if ((runs & 1) != 0) {

@@ -461,18 +461,18 @@ TEST_F(Writer, RunsAreWrittenAsASpanAToken) {
     for (std::size_t line = 0; line < 200; ++line) {
       std::vector<Span> spans;
       std::vector<Span> tokens;
-      std::uint64_t marks = 0;
+      std::uint32_t marks = 0;
       for (std::size_t piece = 0; piece < line % 70 + 1; ++piece, ++next) {
         Span span = span_with_flags(next % FLAG_COMBINATIONS);
-        // Lines of an odd number hold only runs and clean texts; only the first 64
-        // spans of a line can be marked.
-        const bool run = next % 3 != 0 && spans.size() < 64;
+        // Lines of an odd number hold only runs and clean texts; only the first
+        // RUN_MARKS spans of a line can be marked.
+        const bool run = next % 3 != 0 && spans.size() < RUN_MARKS;
         const bool clean = line % 2 == 1;
         span.text = run     ? std::string_view(runs[next % std::size(runs)])
                     : clean ? std::string_view("plain")
                             : std::string_view(others[next % std::size(others)]);
         if (run) {
-          marks |= std::uint64_t{1} << spans.size();
+          marks |= std::uint32_t{1} << spans.size();
           for (const std::string_view token : run_tokens(span.text)) {
             Span part = span;
             part.text = token;
