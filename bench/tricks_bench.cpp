@@ -116,6 +116,23 @@
 //                             and the blank before the next in one sixteen-byte
 //                             look
 //   WrapTokens/PerCharacter   the same tokens found by measuring every character
+//   WrapBreak/Runs            the document's lines wider than 80 columns broken
+//                             into pieces: the tokens of a window that fit what is
+//                             left of the piece taken together, by the bits of
+//                             their ends, without a look at each one's width
+//   WrapBreak/EachToken       the same lines broken a token at a time, each
+//                             compared with what is left of the piece
+//   WrapAndWrite/Runs         the same lines broken and written by a line writer:
+//                             the tokens a piece takes together handed on as one
+//                             span marked a run, whose tokens the writer finds
+//                             from one mask of its blanks, sixteen bytes a look
+//   WrapAndWrite/SpanAToken   the same with a span a token, each written with its
+//                             own look at its style, length and text
+//   WrapAndWrite/ShortSpanRuns  the same lines cut into spans of about 30 bytes,
+//                             plain and bold in turn: a span of plain text that a
+//                             piece takes whole handed on as one run, found plain
+//                             text a block at a time
+//   WrapAndWrite/ShortSpanAToken  the same with a span a token
 //   TwoPartWidth/Derived      the widths of both parts of «name» + «description»
 //                             lines: the name measured, the description what is
 //                             left of the line's width
@@ -1221,6 +1238,122 @@ void WrapTokensPerCharacter(benchmark::State& state) {
   count_bytes(state, document().size());
 }
 BENCHMARK(WrapTokensPerCharacter)->Name("WrapTokens/PerCharacter")->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t BREAK_WIDTH = 80;
+
+// The document's lines wider than BREAK_WIDTH as paragraph lines of one span.
+const std::vector<LaidOutSpanLine>& lines_to_break() {
+  static const std::vector<LaidOutSpanLine> lines = [] {
+    std::vector<LaidOutSpanLine> found;
+    for (const Span& span : line_spans()) {
+      LaidOutSpanLine line = to_laid_out(SpanLine{LineKind::paragraph(), {span}});
+      if (line.visible_width > BREAK_WIDTH) found.push_back(std::move(line));
+    }
+    return found;
+  }();
+  return lines;
+}
+
+// Counts the spans of the pieces it is handed.
+class CountedPieces final : public PieceSink {
+ public:
+  void take(const LaidOutSpanLine& piece) override { spans += piece.spans.size(); }
+  std::size_t spans = 0;
+};
+
+template <typename Wrap>
+void break_lines(benchmark::State& state, Wrap wrap) {
+  LaidOutSpanLine piece;
+  CountedPieces sink;
+  for (auto _ : state) {
+    sink.spans = 0;
+    for (const LaidOutSpanLine& line : lines_to_break()) wrap(line, BREAK_WIDTH, piece, sink);
+    benchmark::DoNotOptimize(sink.spans);
+  }
+  state.counters["spans"] = static_cast<double>(sink.spans);
+  count_bytes(state, document().size());
+}
+
+void WrapBreakRuns(benchmark::State& state) {
+  break_lines(state, [](const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                        PieceSink& sink) { wrap_span_line(line, width, piece, sink); });
+}
+BENCHMARK(WrapBreakRuns)->Name("WrapBreak/Runs")->Unit(benchmark::kMillisecond);
+
+void WrapBreakEachToken(benchmark::State& state) { break_lines(state, wrap_span_line_token_by_token); }
+BENCHMARK(WrapBreakEachToken)->Name("WrapBreak/EachToken")->Unit(benchmark::kMillisecond);
+
+// Hands each piece, built in its line, to a line writer.
+class WrittenPieces final : public PieceSink {
+ public:
+  explicit WrittenPieces(LineWriter& writer) : writer_(writer) {}
+  void take(const LaidOutSpanLine& /*piece*/) override { benchmark::DoNotOptimize(writer_.take(line)); }
+  LaidOutLine line{LaidOutSpanLine{}};
+
+ private:
+  LineWriter& writer_;
+};
+
+// The lines of lines_to_break() cut into spans of about 30 bytes at blanks, plain
+// and bold in turn, as emphasis and links cut a paragraph.
+const std::vector<LaidOutSpanLine>& lines_in_short_spans() {
+  static const std::vector<LaidOutSpanLine> lines = [] {
+    std::vector<LaidOutSpanLine> found;
+    for (const LaidOutSpanLine& line : lines_to_break()) {
+      const std::string_view text = line.spans.front().text;
+      std::vector<Span> spans;
+      for (std::size_t start = 0; start < text.size();) {
+        const std::size_t blank = text.find(' ', std::min(start + 30, text.size()));
+        const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        spans.push_back(Span{text.substr(start, end - start), spans.size() % 2 == 1});
+        start = end;
+      }
+      found.push_back(to_laid_out(SpanLine{LineKind::paragraph(), std::move(spans)}));
+    }
+    return found;
+  }();
+  return lines;
+}
+
+template <typename Wrap>
+void break_and_write_lines(benchmark::State& state, const std::vector<LaidOutSpanLine>& lines, Wrap wrap) {
+  const StyleSet style_set = program_style_set();
+  for (auto _ : state) {
+    CountingSink sink;
+    LineWriter writer(style_set, BREAK_WIDTH, sink);
+    WrittenPieces pieces(writer);
+    LaidOutSpanLine& piece = std::get<LaidOutSpanLine>(pieces.line.value);
+    for (const LaidOutSpanLine& line : lines) wrap(line, BREAK_WIDTH, piece, pieces);
+    writer.flush();
+    benchmark::DoNotOptimize(sink.written);
+  }
+  count_bytes(state, document().size());
+}
+
+void wrap_a_span_a_token(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                         PieceSink& sink) {
+  wrap_span_line(line, width, piece, sink);
+}
+
+void WrapAndWriteRuns(benchmark::State& state) {
+  break_and_write_lines(state, lines_to_break(), wrap_span_line_in_runs);
+}
+BENCHMARK(WrapAndWriteRuns)->Name("WrapAndWrite/Runs")->Unit(benchmark::kMillisecond);
+
+void WrapAndWriteSpanAToken(benchmark::State& state) {
+  break_and_write_lines(state, lines_to_break(), wrap_a_span_a_token);
+}
+BENCHMARK(WrapAndWriteSpanAToken)->Name("WrapAndWrite/SpanAToken")->Unit(benchmark::kMillisecond);
+
+void WrapAndWriteShortSpanRuns(benchmark::State& state) {
+  break_and_write_lines(state, lines_in_short_spans(), wrap_span_line_in_runs);
+}
+BENCHMARK(WrapAndWriteShortSpanRuns)->Name("WrapAndWrite/ShortSpanRuns")->Unit(benchmark::kMillisecond);
+
+void WrapAndWriteShortSpanAToken(benchmark::State& state) {
+  break_and_write_lines(state, lines_in_short_spans(), wrap_a_span_a_token);
+}
+BENCHMARK(WrapAndWriteShortSpanAToken)->Name("WrapAndWrite/ShortSpanAToken")->Unit(benchmark::kMillisecond);
 
 // The document's list items as a bold name and the rest of the item, laid out.
 const std::vector<LaidOutSpanLine>& two_part_lines() {

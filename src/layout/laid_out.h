@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -24,6 +25,11 @@ struct Justification {
   friend bool operator==(const Justification&, const Justification&) = default;
 };
 
+// The most bytes of a run, and the spans of a line that can be marked as runs
+// (LaidOutSpanLine::runs).
+inline constexpr std::size_t RUN_MOST = 63;
+inline constexpr std::size_t RUN_MARKS = 32;
+
 struct LaidOutSpanLine {
   std::vector<Span> spans;
   LineKind kind;
@@ -35,10 +41,16 @@ struct LaidOutSpanLine {
   // holds a terminal control or a tab, so that no text needs a look before it is
   // copied. Measuring the line sets it; a line made any other way keeps true.
   bool may_hold_controls = true;
+  // Bit k set where span k (below RUN_MARKS) is a run of words and blanks, at most
+  // RUN_MOST bytes from the blank to '~' only, that is written as pieces of its
+  // own: each word and each run of blanks between its own sequences, as if it were
+  // a span. A wrapped line is handed on this way, its runs not cut into a span a
+  // token. (Beside the hint above, it takes no room of its own.)
+  std::uint32_t runs = 0;
 
   friend bool operator==(const LaidOutSpanLine& a, const LaidOutSpanLine& b) {
     return a.spans == b.spans && a.kind == b.kind && a.justification == b.justification &&
-           a.visible_width == b.visible_width;
+           a.visible_width == b.visible_width && a.runs == b.runs;
   }
 };
 
@@ -134,6 +146,7 @@ inline void to_laid_out(SpanLine& line, LaidOutSpanLine& out) {
   line.spans.clear();
   out.kind = line.kind;
   out.justification.reset();
+  out.runs = 0;
 }
 
 }  // namespace velmark

@@ -77,7 +77,7 @@ class StreamLayout {
   // in one reused line and handed on as they come.
   void emit_span_line(const LaidOutSpanLine& line) {
     if (render_width_ >= MIN_WRAP_WIDTH && line.visible_width > render_width_) {
-      wrap_span_line(line, render_width_, std::get<LaidOutSpanLine>(piece_line_.value), pieces_);
+      wrap_span_line_in_runs(line, render_width_, std::get<LaidOutSpanLine>(piece_line_.value), pieces_);
       return;
     }
     emit(span_line_);

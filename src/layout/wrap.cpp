@@ -135,6 +135,15 @@ struct TokenEnd {
   return read_token_in_general(text, code, pos, max_width);
 }
 
+// A token as the loops below hand it on: its text, a view into its span's, its
+// columns and its kind.
+struct TokenText {
+  const char* data;
+  std::size_t size;
+  std::size_t width;
+  bool blank;
+};
+
 // The bytes for_each_plain_token loads at a time, four blocks, and the window of
 // them it reads tokens from: one byte less, so that a 64-bit mask has a bit past its
 // end. Windows hold a dozen tokens of usual text.
@@ -193,12 +202,26 @@ template <typename Take>
     // Tokens that end before `known` end where the masks say: at a change of kind,
     // or at the end of the window that ends the span.
     const std::size_t known = clean == WINDOW && base == last_base ? WINDOW + 1 : clean;
-    // Bit j set where byte j is a single blank, the most common token of all: a
-    // blank where the next byte cuts, that ends before `known`.
-    const std::uint64_t single_blanks =
-        known == 0 ? 0 : masks.blanks & (cuts >> 1) & ((std::uint64_t{1} << (known - 1)) - 1);
+    // Tokens are read by their place in the window alone, the span's offset found
+    // again after them.
+    const char* const at = text.data() + base;
     std::size_t i = pos - base;
     while (i < clean) {
+      // The tokens that end where the masks say and fit the room the taker has left
+      // are handed on together, by the bits of their ends, when no maximum can cut
+      // them. The token after them is taken as usual, and the room asked again.
+      if (most >= WINDOW) {
+        std::size_t stop = known - 1;  // the last end a token handed on together may have
+        const std::size_t room = take.room();
+        if (room < stop - i) stop = i + room;
+        // Bits i + 1 to stop (at most WINDOW, so the shift stays within the word).
+        const std::uint64_t ends = cuts & ~((std::uint64_t{2} << i) - 1) & ((std::uint64_t{2} << stop) - 1);
+        if (ends != 0) {
+          take.fitting_run(at, i, ends, masks.blanks, span, index);
+          i = static_cast<std::size_t>(std::bit_width(ends)) - 1;
+          if (i >= clean) break;
+        }
+      }
       const std::size_t next = i + 1 + static_cast<std::size_t>(std::countr_zero(cuts >> (i + 1)));
       std::size_t run = next - i;
       if (run > most) {
@@ -206,31 +229,33 @@ template <typename Take>
       } else if (next >= known) {
         break;
       }
-      take(WrapToken{run, pos, pos + run, index, ((masks.blanks >> i) & 1) != 0}, span);
-      pos += run;
+      take(TokenText{at + i, run, run, ((masks.blanks >> i) & 1) != 0}, span, index);
       i += run;
-      // A single blank after a token is taken at once (i may be the window's end,
-      // past every bit).
-      if (((single_blanks >> i) & 1) != 0) {
-        take(WrapToken{1, pos, pos + 1, index, true}, span);
-        ++pos;
-        ++i;
-      }
     }
+    pos = base + i;
     if (pos == size) return;
     // A token that starts after the first byte of a window of only blanks and visible
     // ASCII and reaches its end is read again in a window that starts with it.
     if (i != 0 && clean == WINDOW) continue;
     const TokenEnd token = read_token_in_general(text, false, pos, max_width);
-    take(WrapToken{token.width, pos, token.end, index, token.blank}, span);
+    take(TokenText{text.data() + pos, token.end - pos, token.width, token.blank}, span, index);
     pos = token.end;
   }
 }
 
-// Calls take(const WrapToken&, const Span&) for every token of `spans`, in order,
-// with a copy of the token's span, which no store can change: split_tokens collects
-// the tokens, the breaking loop consumes them as they come, so that a huge word never
-// needs a token list of its own.
+// Hands every token of `spans`, in order, to `take`, with a copy of the token's span,
+// which no store can change, and the span's index: split_tokens collects the tokens,
+// the breaking loop consumes them as they come, so that a huge word never needs a
+// token list of its own. A taker has
+//   take(const TokenText&, const Span&, std::size_t index)     any token;
+//   take.whole_span(span, max_width)   whether it took all of a span of plain text
+//                    shorter than LOADED bytes at once, its tokens not handed on;
+//   take.room()      the columns it takes next without a look at them;
+//   take.fitting_run(at, from, ends, blanks, span, index)   tokens of no more
+//                    columns in all than that room, one column a byte, which it
+//                    takes as they are: they start at at + from, and each ends
+//                    where the next starts, at the bits of `ends` in turn; bit j
+//                    of `blanks` is set where byte j is a blank.
 template <typename Take>
 [[gnu::always_inline]] inline void for_each_token(std::span<const Span> spans, std::size_t max_width,
                                                   Take&& take) {
@@ -241,9 +266,10 @@ template <typename Take>
       for_each_plain_token(span, index, max_width, take);
       continue;
     }
+    if (!span.code && take.whole_span(span, max_width)) continue;
     for (std::size_t pos = 0; pos < text.size();) {
       const TokenEnd token = read_token(text, span.code, pos, max_width);
-      take(WrapToken{token.width, pos, token.end, index, token.blank}, span);
+      take(TokenText{text.data() + pos, token.end - pos, token.width, token.blank}, span, index);
       pos = token.end;
     }
   }
@@ -253,6 +279,7 @@ template <typename Take>
 // takes from its line is copied here.
 void open_piece(LaidOutSpanLine& piece, const LaidOutSpanLine& line, LineKind kind) {
   piece.spans.clear();
+  piece.runs = 0;
   piece.kind = kind;
   piece.may_hold_controls = line.may_hold_controls;
   piece.justification = line.justification;
@@ -307,7 +334,24 @@ class PieceList final : public PieceSink {
 
 std::vector<WrapToken> split_tokens(std::span<const Span> spans, std::size_t max_width) {
   std::vector<WrapToken> tokens;
-  for_each_token(spans, max_width, [&](const WrapToken& token, const Span&) { tokens.push_back(token); });
+  struct Collect {
+    std::vector<WrapToken>& tokens;
+    void operator()(const TokenText& token, const Span& span, std::size_t index) {
+      const auto start = static_cast<std::size_t>(token.data - span.text.data());
+      tokens.push_back(WrapToken{token.width, start, start + token.size, index, token.blank});
+    }
+    [[nodiscard]] std::size_t room() const { return std::numeric_limits<std::size_t>::max(); }
+    static bool whole_span(const Span& /*span*/, std::size_t /*max_width*/) { return false; }
+    void fitting_run(const char* at, std::size_t from, std::uint64_t ends, std::uint64_t blanks,
+                     const Span& span, std::size_t index) {
+      for (; ends != 0; ends &= ends - 1) {
+        const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+        (*this)(TokenText{at + from, end - from, end - from, ((blanks >> from) & 1) != 0}, span, index);
+        from = end;
+      }
+    }
+  };
+  for_each_token(spans, max_width, Collect{tokens});
   return tokens;
 }
 
@@ -323,39 +367,151 @@ WrapResult wrap_span_line(const LaidOutSpanLine& line, std::size_t width) {
   return pieces;
 }
 
+namespace {
+
+// Whether `text` is blanks only.
+bool all_blanks(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// How the tokens of a line are taken into its pieces: each on its own and compared
+// with what is left of the piece; those of a window that fit what is left together,
+// a span each; or those together as one run (LaidOutSpanLine::runs) when they are
+// more than one and the piece has room for the mark.
+enum class Taking : unsigned char { EachToken, Together, AsRuns };
+
+// The pieces of `line`, built one after the other in `piece` and handed to `sink`.
+template <Taking How>
+class Breaker {
+ public:
+  Breaker(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink)
+      : line_(line),
+        width_(width),
+        piece_(piece),
+        sink_(sink),
+        follow_kind_(continuation_kind(line.kind)),
+        follow_(follow_prefix(line.kind)),
+        used_(prefix_width(line.kind)) {
+    open_piece(piece_, line_, line_.kind);
+  }
+
+  [[nodiscard]] std::size_t room() const {
+    if constexpr (How == Taking::EachToken) return 0;
+    return used_ < width_ ? width_ - used_ : 0;
+  }
+
+  // With runs, a span of 16 to RUN_MOST bytes from the blank to '~' that holds more
+  // than one token and fits the piece whole, none of its tokens cut by the maximum,
+  // is taken as a run: its tokens would all be taken as they are.
+  [[gnu::always_inline]] bool whole_span(const Span& span, std::size_t max_width) {
+    if constexpr (How != Taking::AsRuns) return false;
+    const std::string_view text = span.text;
+    const std::size_t size = text.size();
+    if (size < bytes::BLOCK_SIZE || size > RUN_MOST || size > max_width || used_ + size > width_ ||
+        piece_.spans.size() >= RUN_MARKS) {
+      return false;
+    }
+    // Blocks from the start, and the one that ends the span over the last of them.
+    const char* const data = text.data();
+    const std::size_t last = size - bytes::BLOCK_SIZE;
+    unsigned others = bytes::block_outside_ascii<0x20>(data + last);
+    unsigned blanks = bytes::block_matches<' '>(data + last);
+    for (std::size_t k = 0; k < last; k += bytes::BLOCK_SIZE) {
+      others |= bytes::block_outside_ascii<0x20>(data + k);
+      blanks |= bytes::block_matches<' '>(data + k);
+    }
+    // A blank and a byte that is not: more than one token.
+    if (others != 0 || blanks == 0 || (blanks == 0xFFFF && all_blanks(text))) return false;
+    piece_.runs |= std::uint32_t{1} << piece_.spans.size();
+    piece_.spans.push_back(span);
+    used_ += size;
+    return true;
+  }
+
+  [[gnu::always_inline]] void fitting_run(const char* at, std::size_t from, std::uint64_t ends,
+                                          std::uint64_t /*blanks*/, const Span& span, std::size_t /*index*/) {
+    const std::size_t start = from;
+    Span part = span;
+    if constexpr (How == Taking::AsRuns) {
+      const std::size_t count = piece_.spans.size();
+      if ((ends & (ends - 1)) != 0 && count < RUN_MARKS) {
+        const auto end = static_cast<std::size_t>(std::bit_width(ends)) - 1;
+        part.text = std::string_view(at + from, end - from);
+        piece_.runs |= std::uint32_t{1} << count;
+        piece_.spans.push_back(part);
+        used_ += end - from;
+        return;
+      }
+    }
+    for (; ends != 0; ends &= ends - 1) {
+      const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+      part.text = std::string_view(at + from, end - from);
+      piece_.spans.push_back(part);
+      from = end;
+    }
+    used_ += from - start;
+  }
+
+  [[gnu::always_inline]] void operator()(const TokenText& token, const Span& span, std::size_t /*index*/) {
+    if (used_ + token.width > width_) {
+      // A blank token that overflows is the break itself and is dropped; any other
+      // opens the next piece, whatever its width.
+      if (token.blank) return;
+      piece_.visible_width = used_;
+      sink_.take(piece_);
+      open_piece(piece_, line_, follow_kind_);
+      used_ = follow_;
+    }
+    Span part = span;
+    part.text = std::string_view(token.data, token.size);
+    piece_.spans.push_back(part);
+    used_ += token.width;
+  }
+
+  // Hands on the last piece.
+  void finish() {
+    piece_.visible_width = used_;
+    sink_.take(piece_);
+  }
+
+ private:
+  const LaidOutSpanLine& line_;
+  std::size_t width_;
+  LaidOutSpanLine& piece_;
+  PieceSink& sink_;
+  LineKind follow_kind_;
+  std::size_t follow_;
+  std::size_t used_;  // the piece's visible width, kept out of memory
+};
+
+template <Taking How>
+void break_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink) {
+  if (try_two_part_split(line, width, piece, sink)) return;
+  const std::size_t first = prefix_width(line.kind);
+  const std::size_t max_token_width = first > width ? NO_TOKEN_LIMIT : width - first;
+  Breaker<How> breaker(line, width, piece, sink);
+  for_each_token(line.spans, max_token_width, breaker);
+  breaker.finish();
+}
+
+}  // namespace
+
 // Flattened: the calls inside, the span list's push_back among them, are inlined into
 // the token loop. Left alone, the compiler keeps push_back out of line, and a call
 // per token costs as much as the token's own work.
 [[gnu::flatten]] void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
                                      PieceSink& sink) {
-  if (try_two_part_split(line, width, piece, sink)) return;
+  break_line<Taking::Together>(line, width, piece, sink);
+}
 
-  const std::size_t first = prefix_width(line.kind);
-  const std::size_t max_token_width = first > width ? NO_TOKEN_LIMIT : width - first;
-  const LineKind follow_kind = continuation_kind(line.kind);
-  const std::size_t follow = follow_prefix(line.kind);
+[[gnu::flatten]] void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t width,
+                                                    LaidOutSpanLine& piece, PieceSink& sink) {
+  break_line<Taking::EachToken>(line, width, piece, sink);
+}
 
-  open_piece(piece, line, line.kind);
-  std::size_t used = first;  // the piece's visible width, kept out of memory
-  for_each_token(
-      line.spans,
-      max_token_width, [&](const WrapToken& token, const Span& span) __attribute__((always_inline)) {
-        if (used + token.width > width) {
-          // A blank token that overflows is the break itself and is dropped; any other
-          // opens the next piece, whatever its width.
-          if (token.blank) return;
-          piece.visible_width = used;
-          sink.take(piece);
-          open_piece(piece, line, follow_kind);
-          used = follow;
-        }
-        Span part = span;
-        part.text = std::string_view(span.text.data() + token.start, token.end - token.start);
-        piece.spans.push_back(part);
-        used += token.width;
-      });
-  piece.visible_width = used;
-  sink.take(piece);
+[[gnu::flatten]] void wrap_span_line_in_runs(const LaidOutSpanLine& line, std::size_t width,
+                                             LaidOutSpanLine& piece, PieceSink& sink) {
+  break_line<Taking::AsRuns>(line, width, piece, sink);
 }
 
 }  // namespace velmark

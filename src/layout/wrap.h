@@ -77,6 +77,19 @@ class PieceSink {
 // opened afresh for every piece, so a sink that owns it may take its span list.
 void wrap_span_line(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece, PieceSink& sink);
 
+// The same pieces, each token taken on its own and compared with what is left of the
+// piece, where wrap_span_line takes those of a window that fit together: for the
+// benchmark that shows the difference.
+void wrap_span_line_token_by_token(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                                   PieceSink& sink);
+
+// wrap_span_line for the writer: the same pieces, but the tokens of plain text that
+// a piece takes together, a run of words and blanks within 63 bytes of the line, and
+// a short span of plain text that the piece takes whole, are one span of the piece,
+// marked as a run, instead of a span a token.
+void wrap_span_line_in_runs(const LaidOutSpanLine& line, std::size_t width, LaidOutSpanLine& piece,
+                            PieceSink& sink);
+
 // Cuts `spans` into runs of at most `max_width` columns (a single wider character
 // forms a run of its own). Runs never cross a span end and never mix blank and
 // non-blank characters.

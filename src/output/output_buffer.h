@@ -168,6 +168,9 @@ class OutputBuffer {
     }
     return buffer_.get() + size_;
   }
+  // The end of the room reserve() gives, however much was asked: a writer that
+  // checks its room against it asks again only when it has less than it needs.
+  [[nodiscard]] const char* room_end() const { return buffer_.get() + BUFFER_SIZE; }
   // Ends writing into reserved room: the buffer holds everything before `end`.
   void commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 

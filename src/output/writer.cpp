@@ -1,11 +1,15 @@
 #include "output/writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "text/byte_blocks.h"
 
 namespace velmark {
 
@@ -226,7 +230,16 @@ inline bool LineWriter::take_last_rule_again() {
   if (fills.outer_left != 0) put_fill(out_, styles_.blank(), fills.outer_left);
   if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
   if (prefix_width(span_line.kind) != 0) prefix(span_line.kind);
-  spans(span_line, sequences);
+  // Only a wrapped line has runs, and never a table cell.
+  if (span_line.runs == 0) {
+    spans(span_line, sequences);
+  } else if (!sequences.spans_padded) [[unlikely]] {
+    put_each_piece_with_runs(span_line, sequences);
+  } else if (span_line.may_hold_controls && out_.controls() == TextControls::Possible) {
+    spans_with_runs<true>(span_line, sequences);
+  } else {
+    spans_with_runs<false>(span_line, sequences);
+  }
   if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
 }
 
@@ -274,6 +287,118 @@ void LineWriter::spans(const Span* next, const Span* end, const LineSequences& s
       }
       ++next;
     }
+  }
+}
+
+namespace {
+
+// Bit j set where byte j of the `size` bytes at `text` (at most 64) is a blank.
+std::uint64_t blank_bits(const char* text, std::size_t size) {
+  std::uint64_t blanks = 0;
+  if (size < bytes::BLOCK_SIZE) {
+    for (std::size_t j = 0; j < size; ++j) blanks |= std::uint64_t{text[j] == ' '} << j;
+    return blanks;
+  }
+  // Blocks from the start, and the one that ends the text over the last of them.
+  std::size_t k = 0;
+  for (; size - k >= bytes::BLOCK_SIZE; k += bytes::BLOCK_SIZE) {
+    blanks |= std::uint64_t{bytes::block_matches<' '>(text + k)} << k;
+  }
+  if (k != size) {
+    const std::size_t last = size - bytes::BLOCK_SIZE;
+    blanks |= std::uint64_t{bytes::block_matches<' '>(text + last)} << last;
+  }
+  return blanks;
+}
+
+// Bit j set where a token of `text`, a run, ends at byte j: where a blank follows
+// another byte or another byte a blank, and at its end.
+std::uint64_t run_token_ends(std::string_view text) {
+  const std::size_t size = text.size();
+  const std::uint64_t blanks = blank_bits(text.data(), size);
+  const std::uint64_t inside = (std::uint64_t{1} << size) - 2;  // bits 1 to size - 1
+  return ((blanks ^ (blanks << 1)) & inside) | std::uint64_t{1} << size;
+}
+
+// Each token of a run, of any length, put on its own.
+void put_run_tokens(OutputBuffer& out, const Sequences& piece, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t j = 1; j <= text.size(); ++j) {
+    if (j == text.size() || (text[j] == ' ') != (text[j - 1] == ' ')) {
+      put_text_piece(out, piece, text.substr(from, j - from));
+      from = j;
+    }
+  }
+}
+
+}  // namespace
+
+// The spans of a line with runs, in sequences that fit their padded copies: each
+// span and each token of a run written into room checked once a span, enough for
+// the most tokens a run holds. A piece that is not short, or whose text must be
+// looked at and holds something that is not written as it stands, goes the long way.
+template <bool LookAtTexts>
+void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
+  constexpr std::size_t ROOM = OutputBuffer::SHORT_PIECE_MOST * (RUN_MOST + 1);
+  char* to = out_.reserve(ROOM);
+  const char* const room_end = out_.room_end();
+  std::uint32_t runs = span_line.runs;
+  for (const Span& span : span_line.spans) {
+    const bool run = (runs & 1) != 0;
+    runs >>= 1;
+    if (static_cast<std::size_t>(room_end - to) < ROOM) [[unlikely]] {
+      out_.commit(to);
+      to = out_.reserve(ROOM);
+    }
+    const Sequences& piece = styles_.span(sequences, span);
+    const std::string_view text = span.text;
+    if (run && text.size() <= RUN_MOST) {
+      // A run holds a token at least: the bit of its end is always set.
+      std::uint64_t ends = run_token_ends(text);
+      const char* from = text.data();
+      do {
+        const char* const end = text.data() + static_cast<unsigned>(std::countr_zero(ends));
+        const std::string_view token(from, static_cast<std::size_t>(end - from));
+        if (token.size() > OutputBuffer::SHORT_COPY) [[unlikely]] {
+          out_.commit(to);
+          put_clean_piece(out_, piece, token);
+          to = out_.reserve(ROOM);
+        } else {
+          to = OutputBuffer::write_short_piece(to, piece.opening, token, piece.closing);
+        }
+        from = end;
+        ends &= ends - 1;
+      } while (ends != 0);
+      continue;
+    }
+    if (run || text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
+        [[unlikely]] {
+      out_.commit(to);
+      if (run) {
+        put_run_tokens(out_, piece, text);
+      } else {
+        put_text_piece(out_, piece, text);
+      }
+      to = out_.reserve(ROOM);
+      continue;
+    }
+    to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
+  }
+  out_.commit(to);
+}
+
+// The spans of a line with runs in sequences that do not all fit their padded
+// copies, each piece put on its own.
+void LineWriter::put_each_piece_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
+  std::uint32_t runs = span_line.runs;
+  for (const Span& span : span_line.spans) {
+    const Sequences& piece = styles_.span(sequences, span);
+    if ((runs & 1) != 0) {
+      put_run_tokens(out_, piece, span.text);
+    } else {
+      put_text_piece(out_, piece, span.text);
+    }
+    runs >>= 1;
   }
 }
 

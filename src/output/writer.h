@@ -83,6 +83,11 @@ class LineWriter final : public LaidOutLineSink {
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
+  // The spans of a line that has runs (LaidOutSpanLine::runs), each token of a run
+  // as a piece of its own.
+  template <bool LookAtTexts>
+  void spans_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences);
+  void put_each_piece_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   void prefix(LineKind kind);
   // A table row and its line feed.
   void table_row(const LaidOutTableRow& row, std::size_t outer_fill);

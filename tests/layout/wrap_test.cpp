@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -331,6 +333,129 @@ TEST(SplitTokens, SpansGiveTheTokensFoundACharacterAtATime) {
           << "maximum " << maximum << ": \"" << text << "\"";
     }
   }
+}
+
+// The pieces of a wrapped line as the kind, span texts and width of each.
+struct TokenPiece {
+  LineKind kind;
+  std::vector<std::string> texts;
+  std::size_t visible_width;
+
+  friend bool operator==(const TokenPiece&, const TokenPiece&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TokenPiece& p) {
+    os << "{kind " << int{p.kind.tag} << ", " << p.visible_width << ":";
+    for (const std::string& text : p.texts) os << " \"" << text << "\"";
+    return os << "}";
+  }
+};
+
+std::vector<TokenPiece> token_pieces(const std::vector<LaidOutSpanLine>& pieces) {
+  std::vector<TokenPiece> summary;
+  for (const LaidOutSpanLine& piece : pieces) {
+    summary.push_back({piece.kind, {}, piece.visible_width});
+    for (const Span& span : piece.spans) summary.back().texts.emplace_back(span.text);
+  }
+  return summary;
+}
+
+// `line` broken greedily a token at a time, its tokens found a character at a time.
+std::vector<TokenPiece> break_token_by_token(const LaidOutSpanLine& line, std::size_t width) {
+  const std::size_t first = prefix_width(line.kind);
+  const std::size_t maximum = first > width ? NO_TOKEN_LIMIT : width - first;
+  std::vector<TokenPiece> pieces{{line.kind, {}, first}};
+  for (const Span& span : line.spans) {
+    for (const WrapToken& token : tokens_by_character(span.text, span.code, maximum)) {
+      if (pieces.back().visible_width + token.width > width) {
+        if (token.blank) continue;
+        pieces.push_back({continuation_kind(line.kind), {}, follow_prefix(line.kind)});
+      }
+      pieces.back().texts.emplace_back(span.text.substr(token.start, token.end - token.start));
+      pieces.back().visible_width += token.width;
+    }
+  }
+  return pieces;
+}
+
+// Copies of the pieces it is handed.
+class CopiedPieces final : public PieceSink {
+ public:
+  void take(const LaidOutSpanLine& piece) override { pieces.push_back(piece); }
+  std::vector<LaidOutSpanLine> pieces;
+};
+
+// The pieces with each run cut into its tokens, runs of blanks and of other bytes;
+// a run holds bytes from the blank to '~' only, and no more than 63.
+std::vector<TokenPiece> runs_cut_into_tokens(const std::vector<LaidOutSpanLine>& pieces) {
+  std::vector<TokenPiece> summary;
+  for (const LaidOutSpanLine& piece : pieces) {
+    summary.push_back({piece.kind, {}, piece.visible_width});
+    std::vector<std::string>& texts = summary.back().texts;
+    for (std::size_t k = 0; k < piece.spans.size(); ++k) {
+      const std::string_view text = piece.spans[k].text;
+      if (k >= RUN_MARKS || ((piece.runs >> k) & 1) == 0) {
+        texts.emplace_back(text);
+        continue;
+      }
+      EXPECT_LE(text.size(), 63U);
+      EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << text;
+      for (std::size_t from = 0, j = 1; j <= text.size(); ++j) {
+        if (j == text.size() || (text[j] == ' ') != (text[j - 1] == ' ')) {
+          texts.emplace_back(text.substr(from, j - from));
+          from = j;
+        }
+      }
+    }
+  }
+  return summary;
+}
+
+// In rooms of a window's width and more, the tokens of a window that fit what is left
+// of the piece are taken together, as a run for the writer. Lines of prose with runs of blanks, long words
+// and other characters between, in spans of every length, and list items and quotes,
+// whose later pieces start narrower or wider than the first, break into the pieces
+// and spans that breaking a token at a time gives, and, wrapped in runs, into the
+// same once each run is cut into its tokens.
+TEST(WrapSpanLine, WideRoomsBreakAsTakingATokenAtATimeDoes) {
+  const std::vector<std::string> parts = {"a",      "longer_words", std::string(70, 'z'), "  ",  "\t",
+                                          "\u00E9", "\u4E00",       std::string(20, ' '), "\x01"};
+  const std::vector<LineKind> kinds = {PARAGRAPH, ITEM0, LineKind::list_item(3), QUOTE};
+  std::uint32_t seed = 2024;
+  const auto next = [&seed](std::size_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>(seed >> 16) % bound;
+  };
+  std::size_t marked = 0;  // pieces with runs
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t size = 1 + next(700);
+    while (text.size() < size) {
+      text += next(4) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
+    }
+    // Held in a buffer of exactly its length, so that a read past it is caught by
+    // AddressSanitizer; four spans, so that no line is taken as a name and its text.
+    const std::vector<char> buffer(text.begin(), text.end());
+    const std::string_view view(buffer.data(), buffer.size());
+    std::size_t cuts[3] = {next(view.size() + 1), next(view.size() + 1), next(view.size() + 1)};
+    std::sort(std::begin(cuts), std::end(cuts));
+    const Span last = round % 3 == 0 ? code(view.substr(cuts[2])) : plain(view.substr(cuts[2]));
+    const LaidOutSpanLine line =
+        span_line(kinds[next(kinds.size())],
+                  {plain(view.substr(0, cuts[0])), bold(view.substr(cuts[0], cuts[1] - cuts[0])),
+                   plain(view.substr(cuts[1], cuts[2] - cuts[1])), last});
+    for (const std::size_t width : {std::size_t{63}, std::size_t{65}, std::size_t{66}, std::size_t{80},
+                                    std::size_t{100}, std::size_t{127}, std::size_t{300}}) {
+      if (line.visible_width <= width) continue;
+      const std::vector<TokenPiece> expected = break_token_by_token(line, width);
+      EXPECT_EQ(token_pieces(wrap_ok(line, width)), expected) << "width " << width << ": \"" << text << "\"";
+      CopiedPieces in_runs;
+      LaidOutSpanLine piece;
+      wrap_span_line_in_runs(line, width, piece, in_runs);
+      EXPECT_EQ(runs_cut_into_tokens(in_runs.pieces), expected)
+          << "width " << width << ": \"" << text << "\"";
+      for (const LaidOutSpanLine& made : in_runs.pieces) marked += made.runs != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(marked, 0U);
 }
 
 // Spans of sixteen bytes and more, where words and blanks are found a block at a

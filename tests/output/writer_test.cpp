@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layout/display_width.h"
@@ -468,6 +470,78 @@ TEST(TableRowMeasures, AreTheWritersCount) {
       }
       EXPECT_GT(rows, 0U) << document << " at " << width;
     }
+  }
+}
+
+// The tokens of a run: its runs of blanks and of other bytes.
+std::vector<std::string_view> run_tokens(std::string_view run) {
+  std::vector<std::string_view> tokens;
+  for (std::size_t from = 0, j = 1; j <= run.size(); ++j) {
+    if (j == run.size() || (run[j] == ' ') != (run[j - 1] == ' ')) {
+      tokens.push_back(run.substr(from, j - from));
+      from = j;
+    }
+  }
+  return tokens;
+}
+
+// A line with runs is written as the same line with each token of a run a span of
+// its own: runs of one token and of many, shorter than a block and as long as the
+// wrapper makes them, longer ones too, tokens too long for a short copy, beside
+// spans that are not runs (the ellipsis, controls, long texts), in a style whose
+// sequences fit their padded copies and in one whose do not, across buffer flushes.
+TEST_F(Writer, RunsAreWrittenAsASpanAToken) {
+  const std::string runs[] = {"a",
+                              "a b",
+                              "word  word",
+                              " lead and trail ",
+                              "sixteen_letters_ and more words past a block",
+                              std::string(33, 'x') + " " + std::string(29, 'y'),
+                              "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f",
+                              std::string(70, 'z') + " end"};
+  const std::string others[] = {"\u2026", "tab\there", "esc\x1b[0m", "plain", std::string(40, 'w')};
+  TextStyle long_style{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
+  for (unsigned attribute = 1; attribute < 12; ++attribute) {
+    long_style.attributes.bits |= AttributeSet::bit_of(static_cast<TextAttribute>(attribute));
+  }
+  for (const TextStyle& paragraph : {style_set.paragraph.text_style, long_style}) {
+    style_set.paragraph.text_style = paragraph;
+    std::vector<LaidOutLine> with_runs;
+    std::vector<LaidOutLine> split;
+    std::size_t next = 0;
+    for (std::size_t line = 0; line < 200; ++line) {
+      std::vector<Span> spans;
+      std::vector<Span> tokens;
+      std::uint32_t marks = 0;
+      for (std::size_t piece = 0; piece < line % 70 + 1; ++piece, ++next) {
+        Span span = span_with_flags(next % FLAG_COMBINATIONS);
+        // Lines of an odd number hold only runs and clean texts; only the first
+        // RUN_MARKS spans of a line can be marked.
+        const bool run = next % 3 != 0 && spans.size() < RUN_MARKS;
+        const bool clean = line % 2 == 1;
+        span.text = run     ? std::string_view(runs[next % std::size(runs)])
+                    : clean ? std::string_view("plain")
+                            : std::string_view(others[next % std::size(others)]);
+        if (run) {
+          marks |= std::uint32_t{1} << spans.size();
+          for (const std::string_view token : run_tokens(span.text)) {
+            Span part = span;
+            part.text = token;
+            tokens.push_back(part);
+          }
+        } else {
+          tokens.push_back(span);
+        }
+        spans.push_back(span);
+      }
+      LaidOutSpanLine marked = line_of(LineKind::paragraph(), std::move(spans));
+      marked.runs = marks;
+      with_runs.push_back({std::move(marked)});
+      split.push_back({line_of(LineKind::paragraph(), std::move(tokens))});
+    }
+    const std::string expected = text_of(split, 0);
+    ASSERT_GT(expected.size(), 2 * OutputBuffer::BUFFER_SIZE);
+    EXPECT_EQ(text_of(with_runs, 0), expected);
   }
 }
 
