@@ -28,10 +28,9 @@ int codepoint_width(char32_t c) {
 
 namespace {
 
-// Bit i set where byte i of the sixteen at `from` is not printable ASCII.
-unsigned block_not_printable(const char* from) {
-  return bytes::block_below<0x20>(from) | bytes::block_matches<0x7F>(from) | bytes::block_non_ascii(from);
-}
+// Bit i set where byte i of the sixteen at `from` is not printable ASCII: one add
+// and one compare.
+unsigned block_not_printable(const char* from) { return bytes::block_outside_ascii<0x20>(from); }
 
 // display_width, and with it, when `Hint`, measure_text's look for control bytes:
 // printable ASCII holds none, so only the bytes measured one at a time are looked at.
