@@ -47,12 +47,18 @@ Rewritten rewrite_brackets(char* to, std::string_view segment, std::size_t clean
   const std::ptrdiff_t full_blocks_end =
       std::min(size - static_cast<std::ptrdiff_t>(BLOCK) + 1, readable_blocks_end);
   auto at = static_cast<std::ptrdiff_t>(clean);  // the first byte not yet written
-  if (at < readable_blocks_end) {
-    bytes::copy_blocks(to, begin, clean);
+  if (clean < BLOCK) {
+    // A clean start shorter than a block, as a list of links has, is read again
+    // with the first block rather than copied on its own.
+    at = 0;
   } else {
-    std::memcpy(to, begin, clean);
+    if (at < readable_blocks_end) {
+      bytes::copy_blocks(to, begin, clean);
+    } else {
+      std::memcpy(to, begin, clean);
+    }
+    to += clean;
   }
-  to += clean;
 
   const auto matches = [](const char* block) {
     return StopAtOpen ? bytes::block_matches<'[', ']', '<'>(block) : bytes::block_matches<'[', ']'>(block);
