@@ -15,23 +15,27 @@ namespace {
 
 constexpr char32_t LAST_CODE_POINT = 0x10FFFF;
 
+// The columns of a code point up to U+10FFFF, from the table.
+int table_width(char32_t c) {
+  const unsigned block = WIDTH_BLOCK_INDEX[c >> WIDTH_BLOCK_SHIFT];
+  const unsigned offset = c & ((1u << WIDTH_BLOCK_SHIFT) - 1);
+  return (WIDTH_BLOCKS[block][offset / 4] >> (2 * (offset % 4))) & 3;
+}
+
 }  // namespace
 
 int codepoint_width(char32_t c) {
   if (c < 0x80) return ascii_width(static_cast<unsigned char>(c));
   // Values beyond Unicode are measured like U+FFFD, the stand-in for bad input.
   if (c > LAST_CODE_POINT) c = U'\uFFFD';
-  const unsigned block = WIDTH_BLOCK_INDEX[c >> WIDTH_BLOCK_SHIFT];
-  const unsigned offset = c & ((1u << WIDTH_BLOCK_SHIFT) - 1);
-  return (WIDTH_BLOCKS[block][offset / 4] >> (2 * (offset % 4))) & 3;
+  return table_width(c);
 }
 
 namespace {
 
-// Bit i set where byte i of the sixteen at `from` is not printable ASCII.
-unsigned block_not_printable(const char* from) {
-  return bytes::block_below<0x20>(from) | bytes::block_matches<0x7F>(from) | bytes::block_non_ascii(from);
-}
+// Bit i set where byte i of the sixteen at `from` is not printable ASCII: one add
+// and one compare.
+unsigned block_not_printable(const char* from) { return bytes::block_outside_ascii<0x20>(from); }
 
 // display_width, and with it, when `Hint`, measure_text's look for control bytes:
 // printable ASCII holds none, so only the bytes measured one at a time are looked at.
@@ -83,6 +87,20 @@ MeasuredText measure(std::string_view text) {
       width += static_cast<std::size_t>(ascii_width(byte));
       ++pos;
       continue;
+    }
+    // A well-formed character of three bytes, as most past ASCII in a README are
+    // (punctuation, letters of most scripts), is checked and decoded here at once:
+    // none of its bytes begins a control, and its value needs no range check.
+    if (const utf8_detail::Lead& lead = utf8_detail::LEADS[byte];
+        lead.length == 3 && text.size() - pos >= 3) {
+      const auto second = static_cast<unsigned char>(text[pos + 1]);
+      const auto third = static_cast<unsigned char>(text[pos + 2]);
+      if (second >= lead.low && second <= lead.high && utf8_detail::is_continuation(third)) {
+        width += static_cast<std::size_t>(
+            table_width((byte & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu)));
+        pos += 3;
+        continue;
+      }
     }
     if constexpr (Hint) controls |= may_begin_terminal_control(byte);
     const DecodedChar c = decode_utf8(text, pos);

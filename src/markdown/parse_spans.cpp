@@ -72,6 +72,14 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
       } else {
         i = next_special_byte<StopAtPipe>(line, i);
         if (i == size) break;
+        if (line[i] == '*' && i + 1 < size && line[i + 1] == '*') {
+          // "**", the most common marker of all, taken where the skip finds it,
+          // before anything pending or the other markers are looked at.
+          cut.emit(i, 2);
+          s.bold = !s.bold;
+          ++i;
+          continue;
+        }
       }
     }
     const char c = line[i];
@@ -160,14 +168,8 @@ void cut_spans(LineScanner& s, std::vector<Span>& spans) {
 
     switch (c) {
       case '*':
-        if (i + 1 < size && line[i + 1] == '*') {
-          // "**", the most common marker of all, taken at once.
-          cut.emit(i, 2);
-          s.bold = !s.bold;
-          ++i;
-        } else {
-          pending |= STAR;
-        }
+        // A lone "*": a "**" was taken where the skip found it.
+        pending |= STAR;
         break;
       case '~':
         pending |= TILDE;

@@ -1,6 +1,7 @@
 #include "text/utf8.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "text/byte_blocks.h"
@@ -46,15 +47,25 @@ constexpr std::array<LeadCheck, 256> LEAD_CHECKS = [] {
 
 bool is_well_formed_utf8(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  // While a character starts before this, four bytes are left from its start.
+  const std::size_t four_left_end = text.size() >= 4 ? text.size() - 3 : 0;
   std::size_t pos = 0;
   while (true) {
-    // ASCII, nearly all of a README, is valid as it is and passed over in bulk.
-    pos = bytes::skip_ascii(text, pos);
+    // ASCII, nearly all of a README, is valid as it is and passed over in bulk. After
+    // a character past ASCII the block after it is looked at first: the next such
+    // character is often near, as in a line of accented words.
+    if (const unsigned others =
+            text.size() - pos >= bytes::BLOCK_SIZE ? bytes::block_non_ascii(text.data() + pos) : 0;
+        others != 0) {
+      pos += static_cast<std::size_t>(std::countr_zero(others));
+    } else {
+      pos = bytes::skip_ascii(text, pos);
+    }
     // A run of other characters, as in a line of Japanese, is taken a character at
     // a time without going back to the bulk skip after each. While four bytes are
     // left, a character is checked without a look at the length of the text: its
     // second byte against one range, its third and fourth together.
-    while (text.size() - pos >= 4 && byte(pos) >= 0x80) {
+    while (pos < four_left_end && byte(pos) >= 0x80) {
       const LeadCheck& check = LEAD_CHECKS[byte(pos)];
       if (static_cast<unsigned char>(byte(pos + 1) - check.low) > check.width) return false;
       const unsigned rest = byte(pos + 2) | unsigned{byte(pos + 3)} << 8;

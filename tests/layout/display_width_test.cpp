@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace velmark {
 namespace {
 
@@ -103,6 +105,18 @@ TEST(DisplayWidth, AsciiFastPathAgreesWithCodepointWidth) {
   }
 }
 
+// Characters of three bytes are decoded by the measuring loop itself; each must
+// measure as codepoint_width says, alone and after a tab.
+TEST(DisplayWidth, EveryThreeByteCharacterAgreesWithCodepointWidth) {
+  for (char32_t c = 0x800; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string text(encode_utf8(c).view());
+    const auto width = static_cast<std::size_t>(codepoint_width(c));
+    ASSERT_EQ(display_width(text), width) << static_cast<unsigned>(c);
+    ASSERT_EQ(measure_text("\t" + text).width, TAB_WIDTH + width) << static_cast<unsigned>(c);
+  }
+}
+
 struct TextCase {
   std::string_view text;
   std::size_t width;
@@ -125,6 +139,10 @@ constexpr TextCase TEXT_CASES[] = {
     {"\xE4\xB8\xAD\xE4", 3, "ideograph, then a truncated sequence"},
     {"\xC0\xAF", 2, "overlong encoding: two stray bytes"},
     {"\xED\xA0\x80", 3, "encoded surrogate: three stray bytes"},
+    {"\xE0\x80\x80", 3, "overlong three-byte form: three stray bytes"},
+    {"\xE2\x80"
+     "A",
+     3, "three-byte lead whose third byte is a letter: two stray bytes and the letter"},
     {"\xC2\x85", 0, "C1 control in UTF-8"},
 };
 

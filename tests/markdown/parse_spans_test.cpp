@@ -37,6 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{"`a*b|c~~d\\`", "[a*b|c~~d\\]c"}, SpanCase{"a|b", "[a|b]"},
                       SpanCase{"a*|b", "[a][|b]i"}, SpanCase{"a~|b", "[a~|b]"}));
 
+// A "**" right after a backslash, a lone "*" or "~", a "~~" or inline code, where
+// the bytes after a mark are read one at a time.
+INSTANTIATE_TEST_SUITE_P(BoldNextToOtherMarks, WholeLine,
+                         ::testing::Values(SpanCase{"\\**x**", "[*][x]i"}, SpanCase{"~**x**", "[~][x]b"},
+                                           SpanCase{"*\\**x", "[*][x]b"}, SpanCase{"a\\\\**b**", "[a\\][b]b"},
+                                           SpanCase{"`**`**x**", "[**]c[x]b"},
+                                           SpanCase{"**a\\**", "[a]b[**]b"},
+                                           SpanCase{"x~~**y**~~", "[x][y]bs"}, SpanCase{"*a***", "[a]i"}));
+
 // Markers never closed keep their style to the end; a marker that would close a
 // style at the very end is swallowed, one that would open a style stays text.
 INSTANTIATE_TEST_SUITE_P(

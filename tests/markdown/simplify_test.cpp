@@ -93,8 +93,9 @@ std::string rewritten_plainly(std::string line) {
   return out;
 }
 
-// Lines of many brackets, close together and far apart, with and without a tag, of
-// every length around the block sizes, each as a middle line and as the last.
+// Lines of many brackets, close together and far apart, with and without a tag, and
+// of none, of every length around the block sizes, each as a middle line and as the
+// last.
 TEST(SimplifiedText, MatchesThePlainRewriteOnLinesDenseWithBrackets) {
   std::uint32_t seed = 7;
   const auto next = [&seed](std::uint32_t bound) {
@@ -102,7 +103,8 @@ TEST(SimplifiedText, MatchesThePlainRewriteOnLinesDenseWithBrackets) {
     return (seed >> 8) % bound;
   };
   for (std::size_t length = 0; length < 120; ++length) {
-    for (const std::string_view alphabet : {"[]ab", "[a]bcdefghijklmnop", "<[>]ab", "<ab[cdefghijklmn"}) {
+    for (const std::string_view alphabet :
+         {"[]ab", "[a]bcdefghijklmnop", "<[>]ab", "<ab[cdefghijklmn", "ab"}) {
       std::string line;
       for (std::size_t i = 0; i < length; ++i)
         line += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];

@@ -189,6 +189,13 @@ TEST(IsWellFormedUtf8, AgreesWithDecodingAtEveryPositionOfALongerText) {
       // Characters back to back, and a second one broken.
       EXPECT_TRUE(is_well_formed_utf8(before + "\xE6\x97\xA5\xC3\xA9\xF0\x9F\x98\x80" + after));
       EXPECT_FALSE(is_well_formed_utf8(before + "\xE6\x97\xA5\xC3" + after)) << at << " " << tail;
+      // A second character a little ASCII after the first, in the block after it
+      // and past it, good and broken.
+      for (const std::size_t gap : {1, 14, 15, 16, 40}) {
+        const std::string first = before + "\xC3\xA9" + std::string(gap, 'g');
+        EXPECT_TRUE(is_well_formed_utf8(first + "\xE2\x82\xAC" + after)) << at << " " << tail << " " << gap;
+        EXPECT_FALSE(is_well_formed_utf8(first + "\xE2\x82" + after)) << at << " " << tail << " " << gap;
+      }
     }
     // A sequence cut off by the end of the text.
     EXPECT_FALSE(is_well_formed_utf8(before + "\xE2\x82")) << at;
