@@ -292,11 +292,11 @@ void LineWriter::prefix(LineKind kind) {
 }
 
 // A cell of one short span whose text needs no look, the most common cell of all, is
-// written with the boundary before it: the call and the loop of spans() would cost
-// more than its piece. Its span, or null for any other cell.
-[[gnu::always_inline]] inline const Span* LineWriter::lone_short_span(const LaidOutSpanLine& cell,
-                                                                      const LineSequences& sequences) const {
-  if (cell.spans.size() != 1 || !sequences.spans_padded || prefix_width(cell.kind) != 0 ||
+// written in the row's room: the call and the loop of spans() would cost more than
+// its piece. Its span, or null for any other cell. The cell's sequences are known to
+// fit their padded copies.
+[[gnu::always_inline]] inline const Span* LineWriter::lone_short_span(const LaidOutSpanLine& cell) const {
+  if (cell.spans.size() != 1 || prefix_width(cell.kind) != 0 ||
       (cell.may_hold_controls && out_.controls() == TextControls::Possible)) {
     return nullptr;
   }
@@ -304,49 +304,22 @@ void LineWriter::prefix(LineKind kind) {
   return span.text.size() <= OutputBuffer::SHORT_COPY ? &span : nullptr;
 }
 
-// Inlined: a call per cell would cost more than the cell's border.
-[[gnu::always_inline]] inline void LineWriter::cell_boundary(
-    const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
-    std::size_t starting_columns, const LineSequences& sequences, const Span* lone) {
-  const BorderSequence& border = styles_.vertical_border();
-  // Most often the four fit one room checked once; else each is put on its own.
-  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
-      starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
-    char* to = out_.reserve(3 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
-    if (ending_columns != 0)
-      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_whole(to, border);
-    if (starting_columns != 0) {
-      to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
-    }
-    if (lone != nullptr) {
-      const Sequences& piece = styles_.span(sequences, *lone);
-      to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
-    }
-    out_.commit(to);
-    return;
-  }
-  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
-  out_.put(border);
-  if (starting_columns != 0) put_fill(out_, starting, starting_columns);
-  if (lone != nullptr) put_clean_piece(out_, styles_.span(sequences, *lone), lone->text);
+[[gnu::noinline]] const LineSequences* LineWriter::find_cell_sequences(std::size_t style_index) {
+  const LineSequences& sequences = styles_.of(style_index);
+  if (!sequences.spans_padded || !sequences.fill.padded || !styles_.vertical_border().fits()) return nullptr;
+  cell_sequences_[style_index] = &sequences;
+  return &sequences;
 }
 
-// Inlined: the last cell's closing fill, the border after it and the line feed.
-[[gnu::always_inline]] inline void LineWriter::row_end(const Sequences& ending, std::size_t ending_columns) {
-  const BorderSequence& border = styles_.vertical_border();
-  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits()) [[likely]] {
-    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED + 1);
-    if (ending_columns != 0)
-      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_whole(to, border);
-    *to++ = '\n';
-    out_.commit(to);
-    return;
-  }
-  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
-  out_.put(border);
-  out_.put('\n');
+// A cell that is not written in the row's room: each piece put on its own.
+[[gnu::noinline]] void LineWriter::table_cell(const LaidOutSpanLine& cell) {
+  const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
+  const Fills fills = justification_fills(cell);
+  out_.put(styles_.vertical_border());
+  if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
+  if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+  spans(cell, sequences);
+  if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
 }
 
 // Inlined into take_table_row(), its one caller: a row pays for one call fewer.
@@ -354,22 +327,58 @@ void LineWriter::prefix(LineKind kind) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   // A cell is filled by its justification alone (see span_line_fills) and is never
   // moved as a blank line is: one without justification has no fills to write.
-  // Its closing fill is written with the border and the next cell's opening fill.
-  const Sequences* ending = &styles_.blank();
-  std::size_t ending_columns = 0;
+  // Each cell is its border, its fills and its text; the row ends with a border and
+  // the line feed. A cell whose sequences fit their padded copies and whose fills
+  // are short, as nearly every cell's, goes into room checked once for many cells;
+  // its text too when it is a lone short span, else it is put after that room,
+  // which is then checked anew. Any other cell is put piece by piece. The room is
+  // that of the most cells a check covers, whatever the row's: a fixed size costs
+  // less to work out, and is small beside the buffer.
+  constexpr std::size_t CELL_ROOM = BorderSequence::PADDED + 3 * OutputBuffer::SHORT_PIECE_MOST;
+  constexpr std::size_t CELLS_PER_CHECK = 8;
+  constexpr std::size_t ROOM = CELLS_PER_CHECK * CELL_ROOM + BorderSequence::PADDED + 1;
+  static_assert(ROOM <= OutputBuffer::BUFFER_SIZE / 16);
+  const BorderSequence& border = styles_.vertical_border();
+  char* to = out_.reserve(ROOM);
+  std::size_t cells_left = CELLS_PER_CHECK;
   for (const LaidOutSpanLine& cell : row.cells) {
-    const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
-    const Fills fills = justification_fills(cell);
-    const Span* lone = lone_short_span(cell, sequences);
-    cell_boundary(*ending, ending_columns, sequences.fill, fills.inner_left, sequences, lone);
-    if (lone == nullptr) {
-      if (prefix_width(cell.kind) != 0) prefix(cell.kind);
-      spans(cell, sequences);
+    if (cells_left == 0) [[unlikely]] {
+      out_.commit(to);
+      to = out_.reserve(ROOM);
+      cells_left = CELLS_PER_CHECK;
     }
-    ending = &sequences.fill;
-    ending_columns = fills.inner_right;
+    --cells_left;
+    const LineSequences* sequences = cell_sequences(line_style_index(cell.kind));
+    const Fills fills = justification_fills(cell);
+    if (sequences == nullptr || std::max(fills.inner_left, fills.inner_right) > OutputBuffer::SHORT_COPY)
+        [[unlikely]] {
+      out_.commit(to);
+      table_cell(cell);
+      to = out_.reserve(ROOM);
+      cells_left = CELLS_PER_CHECK;
+      continue;
+    }
+    const Sequences& fill = sequences->fill;
+    to = OutputBuffer::write_whole(to, border);
+    if (fills.inner_left != 0)
+      to = OutputBuffer::write_short_fill(to, fill.opening, fills.inner_left, fill.closing);
+    if (const Span* lone = lone_short_span(cell)) {
+      const Sequences& piece = styles_.span(*sequences, *lone);
+      to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
+    } else {
+      out_.commit(to);
+      if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+      spans(cell, *sequences);
+      // The room of one cell is kept for the rest of this one.
+      to = out_.reserve(ROOM);
+      cells_left = CELLS_PER_CHECK - 1;
+    }
+    if (fills.inner_right != 0)
+      to = OutputBuffer::write_short_fill(to, fill.opening, fills.inner_right, fill.closing);
   }
-  row_end(*ending, ending_columns);
+  to = OutputBuffer::write_whole(to, border);
+  *to++ = '\n';
+  out_.commit(to);
 }
 
 // Kept out of line: most rules are copied.
