@@ -349,15 +349,16 @@ void LineWriter::prefix(LineKind kind) {
     }
     --cells_left;
     const LineSequences* sequences = cell_sequences(line_style_index(cell.kind));
-    const Fills fills = justification_fills(cell);
-    if (sequences == nullptr || std::max(fills.inner_left, fills.inner_right) > OutputBuffer::SHORT_COPY)
-        [[unlikely]] {
+    // Both fills are short when what they share is.
+    const std::size_t free = justification_free(cell);
+    if (sequences == nullptr || free > OutputBuffer::SHORT_COPY) [[unlikely]] {
       out_.commit(to);
       table_cell(cell);
       to = out_.reserve(ROOM);
       cells_left = CELLS_PER_CHECK;
       continue;
     }
+    const Fills fills = free == 0 ? Fills{} : split_free(free, cell.justification->alignment);
     const Sequences& fill = sequences->fill;
     to = OutputBuffer::write_whole(to, border);
     if (fills.inner_left != 0)
@@ -365,7 +366,8 @@ void LineWriter::prefix(LineKind kind) {
     if (const Span* lone = lone_short_span(cell)) {
       const Sequences& piece = styles_.span(*sequences, *lone);
       to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
-    } else {
+    } else if (!cell.spans.empty() || prefix_width(cell.kind) != 0) {
+      // An empty cell, as common as any, has no text to put.
       out_.commit(to);
       if (prefix_width(cell.kind) != 0) prefix(cell.kind);
       spans(cell, *sequences);
