@@ -311,8 +311,10 @@ void LineWriter::prefix(LineKind kind) {
   return &sequences;
 }
 
-// A cell that is not written in the row's room: each piece put on its own.
-[[gnu::noinline]] void LineWriter::table_cell(const LaidOutSpanLine& cell) {
+// A cell that is not written in the row's room at `to`, each piece put on its own.
+// Gives the room checked anew after it.
+[[gnu::noinline]] char* LineWriter::put_cell(char* to, const LaidOutSpanLine& cell) {
+  out_.commit(to);
   const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
   const Fills fills = justification_fills(cell);
   out_.put(styles_.vertical_border());
@@ -320,6 +322,53 @@ void LineWriter::prefix(LineKind kind) {
   if (prefix_width(cell.kind) != 0) prefix(cell.kind);
   spans(cell, sequences);
   if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
+  return out_.reserve(ROW_ROOM);
+}
+
+// A fill of up to FillMost blanks between the sequences of `fill`, which fit their
+// padded copies, at `to`, which must have room for the sequences and FillMost
+// blanks: the blanks are one fixed-size copy of FillMost of them, of which
+// `columns` stay. Gives its end.
+template <std::size_t FillMost>
+char* write_cell_fill(char* to, const Sequences& fill, std::size_t columns) {
+  if constexpr (FillMost <= OutputBuffer::SHORT_COPY) {
+    return OutputBuffer::write_short_fill(to, fill.opening, columns, fill.closing);
+  } else {
+    static constexpr std::array<char, FillMost> BLANKS = [] {
+      std::array<char, FillMost> blanks{};
+      blanks.fill(' ');
+      return blanks;
+    }();
+    to = OutputBuffer::write_padded(to, fill.opening);
+    std::memcpy(to, BLANKS.data(), FillMost);
+    return OutputBuffer::write_padded(to + columns, fill.closing);
+  }
+}
+
+// A table cell whose fills are at most FillMost columns each, into the row's room
+// at `to`, which has that of `cells_left` more cells: its border, fills and text.
+// A cell of one short span has its text put there too; any other, after that
+// room, which is then checked anew. Gives where the row goes on.
+template <std::size_t FillMost>
+[[gnu::always_inline]] inline char* LineWriter::cell_in_room(char* to, const LaidOutSpanLine& cell,
+                                                             const LineSequences& sequences,
+                                                             const Fills& fills, std::size_t& cells_left) {
+  to = OutputBuffer::write_whole(to, styles_.vertical_border());
+  if (fills.inner_left != 0) to = write_cell_fill<FillMost>(to, sequences.fill, fills.inner_left);
+  if (const Span* lone = lone_short_span(cell)) {
+    const Sequences& piece = styles_.span(sequences, *lone);
+    to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
+  } else if (!cell.spans.empty() || prefix_width(cell.kind) != 0) {
+    // An empty cell, as common as any, has no text to put.
+    out_.commit(to);
+    if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+    spans(cell, sequences);
+    // The room of one cell is kept for the rest of this one.
+    to = out_.reserve(ROW_ROOM);
+    cells_left = CELLS_PER_CHECK - 1;
+  }
+  if (fills.inner_right != 0) to = write_cell_fill<FillMost>(to, sequences.fill, fills.inner_right);
+  return to;
 }
 
 // Inlined into take_table_row(), its one caller: a row pays for one call fewer.
@@ -329,56 +378,43 @@ void LineWriter::prefix(LineKind kind) {
   // moved as a blank line is: one without justification has no fills to write.
   // Each cell is its border, its fills and its text; the row ends with a border and
   // the line feed. A cell whose sequences fit their padded copies and whose fills
-  // are short, as nearly every cell's, goes into room checked once for many cells;
-  // its text too when it is a lone short span, else it is put after that room,
-  // which is then checked anew. Any other cell is put piece by piece. The room is
-  // that of the most cells a check covers, whatever the row's: a fixed size costs
-  // less to work out, and is small beside the buffer.
-  constexpr std::size_t CELL_ROOM = BorderSequence::PADDED + 3 * OutputBuffer::SHORT_PIECE_MOST;
-  constexpr std::size_t CELLS_PER_CHECK = 8;
-  constexpr std::size_t ROOM = CELLS_PER_CHECK * CELL_ROOM + BorderSequence::PADDED + 1;
-  static_assert(ROOM <= OutputBuffer::BUFFER_SIZE / 16);
-  const BorderSequence& border = styles_.vertical_border();
-  char* to = out_.reserve(ROOM);
+  // are at most WIDE_FILL_MOST columns, as nearly every cell's, goes into room
+  // checked once for many cells (see cell_in_room). Any other cell is put piece by
+  // piece.
+  char* to = out_.reserve(ROW_ROOM);
   std::size_t cells_left = CELLS_PER_CHECK;
   for (const LaidOutSpanLine& cell : row.cells) {
     if (cells_left == 0) [[unlikely]] {
       out_.commit(to);
-      to = out_.reserve(ROOM);
+      to = out_.reserve(ROW_ROOM);
       cells_left = CELLS_PER_CHECK;
     }
     --cells_left;
-    const LineSequences* sequences = cell_sequences(line_style_index(cell.kind));
-    // Both fills are short when what they share is.
+    const std::size_t style_index = line_style_index(cell.kind);
+    const LineSequences* sequences = cell_sequences_[style_index];
+    if (sequences == nullptr) [[unlikely]] {
+      sequences = find_cell_sequences(style_index);
+      if (sequences == nullptr) {
+        to = put_cell(to, cell);
+        cells_left = CELLS_PER_CHECK;
+        continue;
+      }
+    }
+    // Both fills are short, or at least no wider than the room, when what they
+    // share is.
     const std::size_t free = justification_free(cell);
-    if (sequences == nullptr || free > OutputBuffer::SHORT_COPY) [[unlikely]] {
-      out_.commit(to);
-      table_cell(cell);
-      to = out_.reserve(ROOM);
+    if (free <= OutputBuffer::SHORT_COPY) [[likely]] {
+      const Fills fills = free == 0 ? Fills{} : split_free(free, cell.justification->alignment);
+      to = cell_in_room<OutputBuffer::SHORT_COPY>(to, cell, *sequences, fills, cells_left);
+    } else if (free <= WIDE_FILL_MOST) {
+      const Fills fills = split_free(free, cell.justification->alignment);
+      to = cell_in_room<WIDE_FILL_MOST>(to, cell, *sequences, fills, cells_left);
+    } else {
+      to = put_cell(to, cell);
       cells_left = CELLS_PER_CHECK;
-      continue;
     }
-    const Fills fills = free == 0 ? Fills{} : split_free(free, cell.justification->alignment);
-    const Sequences& fill = sequences->fill;
-    to = OutputBuffer::write_whole(to, border);
-    if (fills.inner_left != 0)
-      to = OutputBuffer::write_short_fill(to, fill.opening, fills.inner_left, fill.closing);
-    if (const Span* lone = lone_short_span(cell)) {
-      const Sequences& piece = styles_.span(*sequences, *lone);
-      to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
-    } else if (!cell.spans.empty() || prefix_width(cell.kind) != 0) {
-      // An empty cell, as common as any, has no text to put.
-      out_.commit(to);
-      if (prefix_width(cell.kind) != 0) prefix(cell.kind);
-      spans(cell, *sequences);
-      // The room of one cell is kept for the rest of this one.
-      to = out_.reserve(ROOM);
-      cells_left = CELLS_PER_CHECK - 1;
-    }
-    if (fills.inner_right != 0)
-      to = OutputBuffer::write_short_fill(to, fill.opening, fills.inner_right, fill.closing);
   }
-  to = OutputBuffer::write_whole(to, border);
+  to = OutputBuffer::write_whole(to, styles_.vertical_border());
   *to++ = '\n';
   out_.commit(to);
 }

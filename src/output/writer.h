@@ -73,14 +73,25 @@ class LineWriter final : public LaidOutLineSink {
   [[nodiscard]] const Span* lone_short_span(const LaidOutSpanLine& cell) const;
   // The sequences of table cells in the line style at `style_index` when they all
   // fit their padded copies, the border's too, as a cell written in a row's room
-  // needs; else null.
-  const LineSequences* cell_sequences(std::size_t style_index) {
-    const LineSequences* sequences = cell_sequences_[style_index];
-    return sequences != nullptr ? sequences : find_cell_sequences(style_index);
-  }
+  // needs; else null. Kept in cell_sequences_ once found.
   const LineSequences* find_cell_sequences(std::size_t style_index);
-  // A table cell, put piece by piece.
-  void table_cell(const LaidOutSpanLine& cell);
+  // A table cell put piece by piece, outside the row's room at `to`; gives the
+  // room checked anew.
+  char* put_cell(char* to, const LaidOutSpanLine& cell);
+  // A table row is written into room checked once for up to CELLS_PER_CHECK cells
+  // whose fills are at most WIDE_FILL_MOST columns each, and its end. The room is
+  // that of the most cells a check covers, whatever the row's: a fixed size costs
+  // less to work out, and is small beside the buffer.
+  static constexpr std::size_t WIDE_FILL_MOST = 128;
+  static constexpr std::size_t CELLS_PER_CHECK = 8;
+  static constexpr std::size_t CELL_ROOM = BorderSequence::PADDED +
+                                           2 * (Sequence::PADDED + WIDE_FILL_MOST + ClosingSequence::PADDED) +
+                                           OutputBuffer::SHORT_PIECE_MOST;
+  static constexpr std::size_t ROW_ROOM = CELLS_PER_CHECK * CELL_ROOM + BorderSequence::PADDED + 1;
+  static_assert(ROW_ROOM <= OutputBuffer::BUFFER_SIZE / 8);
+  template <std::size_t FillMost>
+  char* cell_in_room(char* to, const LaidOutSpanLine& cell, const LineSequences& sequences,
+                     const Fills& fills, std::size_t& cells_left);
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
@@ -102,7 +113,7 @@ class LineWriter final : public LaidOutLineSink {
   // outer fill, whatever their width.
   bool tables_stay_;
   EncodedStyles styles_;
-  // Found by cell_sequences(), once per line style.
+  // Found by find_cell_sequences(), once per line style.
   std::array<const LineSequences*, SPAN_LINE_STYLES> cell_sequences_{};
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;

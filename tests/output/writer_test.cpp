@@ -265,7 +265,7 @@ TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
                                         ColumnAlignment::Right};
   for (const TextControls controls : {TextControls::None, TextControls::Possible}) {
     for (const bool may_hold_controls : {false, true}) {
-      for (const std::size_t free : {0, 1, 32, 33, 70}) {
+      for (const std::size_t free : {0, 1, 32, 33, 70, 300}) {
         LaidOutTableRow row;
         std::string expected = border("\u2502");
         for (const std::vector<Span>& spans : cell_spans) {
@@ -319,7 +319,10 @@ TEST_F(Writer, TableRowsOfManyCellsAcrossBufferFlushes) {
       expected += border("\u2502");
       for (std::size_t c = 0; c < r % 21; ++c, ++next) {
         LaidOutSpanLine cell = line_of(kinds[next % std::size(kinds)], cell_spans[next % cell_spans.size()]);
-        const std::size_t free = next % 7 == 0 ? 40 : next % 3 == 0 ? 2 * OutputBuffer::SHORT_COPY : next % 5;
+        const std::size_t free = next % 11 == 0  ? 200
+                                 : next % 7 == 0 ? 40
+                                 : next % 3 == 0 ? 2 * OutputBuffer::SHORT_COPY
+                                                 : next % 5;
         cell.justification = Justification{cell.visible_width + free, static_cast<ColumnAlignment>(next % 4)};
         std::string out;
         StringSink sink(out);
