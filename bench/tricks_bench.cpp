@@ -43,6 +43,15 @@
 //                             copies the whole padded border at once
 //   CellBorders/EachPut       the same rows with every border and fill put on its
 //                             own, each with its own look at the room
+//   LoneSpans/RowRoom         the piece lines as table rows of one-span cells,
+//                             each cell's border, span and fill written into room
+//                             checked once for eight cells
+//   WideFills/FixedCopy       the same cells in a wide column, a fill of 33 to 128
+//                             columns after each, its blanks one fixed 128-byte
+//                             copy in the cell's room
+//   WideFills/Exact           the same with the blanks copied as many as they are
+//   WideFills/EachPut         the same with each wide fill put on its own, outside
+//                             the cell's room
 //   FlagIndex/OneWord         a span's style index from its four flags read as one
 //                             word and gathered by one multiplication
 //   FlagIndex/EachFlag        the same index from the flags read and shifted one by
@@ -619,6 +628,101 @@ BENCHMARK(LoneSpansInBorderRoom)->Name("LoneSpans/InBorderRoom");
 
 void LoneSpansApart(benchmark::State& state) { lone_spans<false>(state); }
 BENCHMARK(LoneSpansApart)->Name("LoneSpans/Apart");
+
+// The same cells, each its border, its span and its closing fill, written into room
+// checked once for eight cells and the row's end, as the writer writes a row.
+void LoneSpansRowRoom(benchmark::State& state) {
+  constexpr std::size_t CELL_ROOM = BorderSequence::PADDED + 2 * OutputBuffer::SHORT_PIECE_MOST;
+  constexpr std::size_t CELLS_PER_CHECK = 8;
+  constexpr std::size_t ROOM = CELLS_PER_CHECK * CELL_ROOM + BorderSequence::PADDED;
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    const BorderSequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    char* to = out.reserve(ROOM);
+    std::size_t cells_left = CELLS_PER_CHECK;
+    for (std::size_t cell = 0; span != end; ++span, ++cell) {
+      if (cells_left == 0) {
+        out.commit(to);
+        to = out.reserve(ROOM);
+        cells_left = CELLS_PER_CHECK;
+      }
+      --cells_left;
+      to = OutputBuffer::write_whole(to, border);
+      const Sequences& piece = styles.span(sequences, *span);
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+      to = OutputBuffer::write_short_fill(to, fill.opening, cell_fill(cell), fill.closing);
+    }
+    out.commit(OutputBuffer::write_whole(to, border));
+  });
+}
+BENCHMARK(LoneSpansRowRoom)->Name("LoneSpans/RowRoom");
+
+// Each span of the piece lines as a cell of a wide column, a fill of 33 to 128
+// columns after it, its border, span and fill written into room checked once per
+// cell; the fill's blanks by `write_blanks(to, columns)`, which gives their end.
+constexpr std::size_t WIDE_FILL_MOST = 128;
+
+std::size_t wide_fill(std::size_t cell) { return OutputBuffer::SHORT_COPY + 1 + cell * 37 % 96; }
+
+template <typename WriteBlanks>
+void wide_fills(benchmark::State& state, WriteBlanks write_blanks) {
+  write_pieces(state, [&](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                          const Span* span, const Span* end) {
+    const BorderSequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    for (std::size_t cell = 0; span != end; ++span, ++cell) {
+      char* to = out.reserve(BorderSequence::PADDED + 2 * OutputBuffer::SHORT_PIECE_MOST + WIDE_FILL_MOST);
+      to = OutputBuffer::write_whole(to, border);
+      const Sequences& piece = styles.span(sequences, *span);
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+      to = OutputBuffer::write_padded(to, fill.opening);
+      to = write_blanks(to, wide_fill(cell));
+      out.commit(OutputBuffer::write_padded(to, fill.closing));
+    }
+    out.put(border);
+  });
+}
+
+void WideFillsFixedCopy(benchmark::State& state) {
+  static constexpr std::array<char, WIDE_FILL_MOST> BLANKS = [] {
+    std::array<char, WIDE_FILL_MOST> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  wide_fills(state, [](char* to, std::size_t columns) {
+    std::memcpy(to, BLANKS.data(), WIDE_FILL_MOST);
+    return to + columns;
+  });
+}
+BENCHMARK(WideFillsFixedCopy)->Name("WideFills/FixedCopy");
+
+void WideFillsExact(benchmark::State& state) {
+  wide_fills(state, [](char* to, std::size_t columns) {
+    std::memset(to, ' ', columns);
+    return to + columns;
+  });
+}
+BENCHMARK(WideFillsExact)->Name("WideFills/Exact");
+
+// The same cells with each wide fill put on its own, outside the cell's room, as
+// the writer put a cell with a fill past the short copy.
+void WideFillsEachPut(benchmark::State& state) {
+  write_pieces(state, [](OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,
+                         const Span* span, const Span* end) {
+    const BorderSequence& border = styles.vertical_border();
+    const Sequences& fill = sequences.fill;
+    for (std::size_t cell = 0; span != end; ++span, ++cell) {
+      out.put(border);
+      write_cell_pieces_apart(out, styles, sequences, span, span + 1);
+      out.put(fill.opening);
+      out.put_repeated(' ', wide_fill(cell));
+      out.put(fill.closing);
+    }
+    out.put(border);
+  });
+}
+BENCHMARK(WideFillsEachPut)->Name("WideFills/EachPut");
 
 // Looks up a style index for every span of the piece lines.
 template <typename Index>

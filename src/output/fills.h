@@ -43,13 +43,10 @@ struct Fills {
   return width > span_line.visible_width ? width - span_line.visible_width : 0;
 }
 
-// The fills a span line's justification asks for, inside its width: all the
-// fills of a table cell.
-[[nodiscard]] inline Fills justification_fills(const LaidOutSpanLine& span_line) {
+// `free` blank columns split between the two sides of a text as `alignment` asks.
+[[nodiscard]] inline Fills split_free(std::size_t free, ColumnAlignment alignment) {
   Fills fills;
-  if (!span_line.justification) return fills;
-  const std::size_t free = justification_free(span_line);
-  switch (span_line.justification->alignment) {
+  switch (alignment) {
     case ColumnAlignment::Center:
       fills.inner_left = free / 2;
       fills.inner_right = free - fills.inner_left;
@@ -63,6 +60,13 @@ struct Fills {
       break;
   }
   return fills;
+}
+
+// The fills a span line's justification asks for, inside its width: all the
+// fills of a table cell.
+[[nodiscard]] inline Fills justification_fills(const LaidOutSpanLine& span_line) {
+  if (!span_line.justification) return {};
+  return split_free(justification_free(span_line), span_line.justification->alignment);
 }
 
 // The fills of a span line in `style`. A Normal line passes the text's render

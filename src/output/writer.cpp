@@ -417,11 +417,11 @@ void LineWriter::prefix(LineKind kind) {
 }
 
 // A cell of one short span whose text needs no look, the most common cell of all, is
-// written with the boundary before it: the call and the loop of spans() would cost
-// more than its piece. Its span, or null for any other cell.
-[[gnu::always_inline]] inline const Span* LineWriter::lone_short_span(const LaidOutSpanLine& cell,
-                                                                      const LineSequences& sequences) const {
-  if (cell.spans.size() != 1 || !sequences.spans_padded || prefix_width(cell.kind) != 0 ||
+// written in the row's room: the call and the loop of spans() would cost more than
+// its piece. Its span, or null for any other cell. The cell's sequences are known to
+// fit their padded copies.
+[[gnu::always_inline]] inline const Span* LineWriter::lone_short_span(const LaidOutSpanLine& cell) const {
+  if (cell.spans.size() != 1 || prefix_width(cell.kind) != 0 ||
       (cell.may_hold_controls && out_.controls() == TextControls::Possible)) {
     return nullptr;
   }
@@ -429,49 +429,71 @@ void LineWriter::prefix(LineKind kind) {
   return span.text.size() <= OutputBuffer::SHORT_COPY ? &span : nullptr;
 }
 
-// Inlined: a call per cell would cost more than the cell's border.
-[[gnu::always_inline]] inline void LineWriter::cell_boundary(
-    const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
-    std::size_t starting_columns, const LineSequences& sequences, const Span* lone) {
-  const BorderSequence& border = styles_.vertical_border();
-  // Most often the four fit one room checked once; else each is put on its own.
-  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits() &&
-      starting_columns <= OutputBuffer::SHORT_COPY && starting.padded) [[likely]] {
-    char* to = out_.reserve(3 * OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED);
-    if (ending_columns != 0)
-      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_whole(to, border);
-    if (starting_columns != 0) {
-      to = OutputBuffer::write_short_fill(to, starting.opening, starting_columns, starting.closing);
-    }
-    if (lone != nullptr) {
-      const Sequences& piece = styles_.span(sequences, *lone);
-      to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
-    }
-    out_.commit(to);
-    return;
-  }
-  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
-  out_.put(border);
-  if (starting_columns != 0) put_fill(out_, starting, starting_columns);
-  if (lone != nullptr) put_clean_piece(out_, styles_.span(sequences, *lone), lone->text);
+[[gnu::noinline]] const LineSequences* LineWriter::find_cell_sequences(std::size_t style_index) {
+  const LineSequences& sequences = styles_.of(style_index);
+  if (!sequences.spans_padded || !sequences.fill.padded || !styles_.vertical_border().fits()) return nullptr;
+  cell_sequences_[style_index] = &sequences;
+  return &sequences;
 }
 
-// Inlined: the last cell's closing fill, the border after it and the line feed.
-[[gnu::always_inline]] inline void LineWriter::row_end(const Sequences& ending, std::size_t ending_columns) {
-  const BorderSequence& border = styles_.vertical_border();
-  if (ending_columns <= OutputBuffer::SHORT_COPY && ending.padded && border.fits()) [[likely]] {
-    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST + BorderSequence::PADDED + 1);
-    if (ending_columns != 0)
-      to = OutputBuffer::write_short_fill(to, ending.opening, ending_columns, ending.closing);
-    to = OutputBuffer::write_whole(to, border);
-    *to++ = '\n';
-    out_.commit(to);
-    return;
+// A cell that is not written in the row's room at `to`, each piece put on its own.
+// Gives the room checked anew after it.
+[[gnu::noinline]] char* LineWriter::put_cell(char* to, const LaidOutSpanLine& cell) {
+  out_.commit(to);
+  const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
+  const Fills fills = justification_fills(cell);
+  out_.put(styles_.vertical_border());
+  if (fills.inner_left != 0) put_fill(out_, sequences.fill, fills.inner_left);
+  if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+  spans(cell, sequences);
+  if (fills.inner_right != 0) put_fill(out_, sequences.fill, fills.inner_right);
+  return out_.reserve(ROW_ROOM);
+}
+
+// A fill of up to FillMost blanks between the sequences of `fill`, which fit their
+// padded copies, at `to`, which must have room for the sequences and FillMost
+// blanks: the blanks are one fixed-size copy of FillMost of them, of which
+// `columns` stay. Gives its end.
+template <std::size_t FillMost>
+char* write_cell_fill(char* to, const Sequences& fill, std::size_t columns) {
+  if constexpr (FillMost <= OutputBuffer::SHORT_COPY) {
+    return OutputBuffer::write_short_fill(to, fill.opening, columns, fill.closing);
+  } else {
+    static constexpr std::array<char, FillMost> BLANKS = [] {
+      std::array<char, FillMost> blanks{};
+      blanks.fill(' ');
+      return blanks;
+    }();
+    to = OutputBuffer::write_padded(to, fill.opening);
+    std::memcpy(to, BLANKS.data(), FillMost);
+    return OutputBuffer::write_padded(to + columns, fill.closing);
   }
-  if (ending_columns != 0) put_fill(out_, ending, ending_columns);
-  out_.put(border);
-  out_.put('\n');
+}
+
+// A table cell whose fills are at most FillMost columns each, into the row's room
+// at `to`, which has that of `cells_left` more cells: its border, fills and text.
+// A cell of one short span has its text put there too; any other, after that
+// room, which is then checked anew. Gives where the row goes on.
+template <std::size_t FillMost>
+[[gnu::always_inline]] inline char* LineWriter::cell_in_room(char* to, const LaidOutSpanLine& cell,
+                                                             const LineSequences& sequences,
+                                                             const Fills& fills, std::size_t& cells_left) {
+  to = OutputBuffer::write_whole(to, styles_.vertical_border());
+  if (fills.inner_left != 0) to = write_cell_fill<FillMost>(to, sequences.fill, fills.inner_left);
+  if (const Span* lone = lone_short_span(cell)) {
+    const Sequences& piece = styles_.span(sequences, *lone);
+    to = OutputBuffer::write_short_piece(to, piece.opening, lone->text, piece.closing);
+  } else if (!cell.spans.empty() || prefix_width(cell.kind) != 0) {
+    // An empty cell, as common as any, has no text to put.
+    out_.commit(to);
+    if (prefix_width(cell.kind) != 0) prefix(cell.kind);
+    spans(cell, sequences);
+    // The room of one cell is kept for the rest of this one.
+    to = out_.reserve(ROW_ROOM);
+    cells_left = CELLS_PER_CHECK - 1;
+  }
+  if (fills.inner_right != 0) to = write_cell_fill<FillMost>(to, sequences.fill, fills.inner_right);
+  return to;
 }
 
 // Inlined into take_table_row(), its one caller: a row pays for one call fewer.
@@ -479,22 +501,47 @@ void LineWriter::prefix(LineKind kind) {
   if (outer_fill != 0) put_fill(out_, styles_.blank(), outer_fill);
   // A cell is filled by its justification alone (see span_line_fills) and is never
   // moved as a blank line is: one without justification has no fills to write.
-  // Its closing fill is written with the border and the next cell's opening fill.
-  const Sequences* ending = &styles_.blank();
-  std::size_t ending_columns = 0;
+  // Each cell is its border, its fills and its text; the row ends with a border and
+  // the line feed. A cell whose sequences fit their padded copies and whose fills
+  // are at most WIDE_FILL_MOST columns, as nearly every cell's, goes into room
+  // checked once for many cells (see cell_in_room). Any other cell is put piece by
+  // piece.
+  char* to = out_.reserve(ROW_ROOM);
+  std::size_t cells_left = CELLS_PER_CHECK;
   for (const LaidOutSpanLine& cell : row.cells) {
-    const LineSequences& sequences = styles_.of(line_style_index(cell.kind));
-    const Fills fills = justification_fills(cell);
-    const Span* lone = lone_short_span(cell, sequences);
-    cell_boundary(*ending, ending_columns, sequences.fill, fills.inner_left, sequences, lone);
-    if (lone == nullptr) {
-      if (prefix_width(cell.kind) != 0) prefix(cell.kind);
-      spans(cell, sequences);
+    if (cells_left == 0) [[unlikely]] {
+      out_.commit(to);
+      to = out_.reserve(ROW_ROOM);
+      cells_left = CELLS_PER_CHECK;
     }
-    ending = &sequences.fill;
-    ending_columns = fills.inner_right;
+    --cells_left;
+    const std::size_t style_index = line_style_index(cell.kind);
+    const LineSequences* sequences = cell_sequences_[style_index];
+    if (sequences == nullptr) [[unlikely]] {
+      sequences = find_cell_sequences(style_index);
+      if (sequences == nullptr) {
+        to = put_cell(to, cell);
+        cells_left = CELLS_PER_CHECK;
+        continue;
+      }
+    }
+    // Both fills are short, or at least no wider than the room, when what they
+    // share is.
+    const std::size_t free = justification_free(cell);
+    if (free <= OutputBuffer::SHORT_COPY) [[likely]] {
+      const Fills fills = free == 0 ? Fills{} : split_free(free, cell.justification->alignment);
+      to = cell_in_room<OutputBuffer::SHORT_COPY>(to, cell, *sequences, fills, cells_left);
+    } else if (free <= WIDE_FILL_MOST) {
+      const Fills fills = split_free(free, cell.justification->alignment);
+      to = cell_in_room<WIDE_FILL_MOST>(to, cell, *sequences, fills, cells_left);
+    } else {
+      to = put_cell(to, cell);
+      cells_left = CELLS_PER_CHECK;
+    }
   }
-  row_end(*ending, ending_columns);
+  to = OutputBuffer::write_whole(to, styles_.vertical_border());
+  *to++ = '\n';
+  out_.commit(to);
 }
 
 // Kept out of line: most rules are copied.

@@ -70,16 +70,28 @@ class LineWriter final : public LaidOutLineSink {
   bool take_horizontal_rule();
   // A span line in the line style at `style_index`, with its fills.
   void span_line(const LaidOutSpanLine& span_line, std::size_t style_index, const Fills& fills);
-  // The fill that ends a table cell, the vertical border after it, the fill that
-  // starts the next cell and, when it is not null, the next cell's lone span (see
-  // lone_short_span), in the line style whose sequences are `sequences`; either
-  // fill may be 0 columns, for the row's start.
-  void cell_boundary(const Sequences& ending, std::size_t ending_columns, const Sequences& starting,
-                     std::size_t starting_columns, const LineSequences& sequences, const Span* lone);
-  // The fill that ends a table row's last cell, the border after it and the line feed.
-  void row_end(const Sequences& ending, std::size_t ending_columns);
-  [[nodiscard]] const Span* lone_short_span(const LaidOutSpanLine& cell,
-                                            const LineSequences& sequences) const;
+  [[nodiscard]] const Span* lone_short_span(const LaidOutSpanLine& cell) const;
+  // The sequences of table cells in the line style at `style_index` when they all
+  // fit their padded copies, the border's too, as a cell written in a row's room
+  // needs; else null. Kept in cell_sequences_ once found.
+  const LineSequences* find_cell_sequences(std::size_t style_index);
+  // A table cell put piece by piece, outside the row's room at `to`; gives the
+  // room checked anew.
+  char* put_cell(char* to, const LaidOutSpanLine& cell);
+  // A table row is written into room checked once for up to CELLS_PER_CHECK cells
+  // whose fills are at most WIDE_FILL_MOST columns each, and its end. The room is
+  // that of the most cells a check covers, whatever the row's: a fixed size costs
+  // less to work out, and is small beside the buffer.
+  static constexpr std::size_t WIDE_FILL_MOST = 128;
+  static constexpr std::size_t CELLS_PER_CHECK = 8;
+  static constexpr std::size_t CELL_ROOM = BorderSequence::PADDED +
+                                           2 * (Sequence::PADDED + WIDE_FILL_MOST + ClosingSequence::PADDED) +
+                                           OutputBuffer::SHORT_PIECE_MOST;
+  static constexpr std::size_t ROW_ROOM = CELLS_PER_CHECK * CELL_ROOM + BorderSequence::PADDED + 1;
+  static_assert(ROW_ROOM <= OutputBuffer::BUFFER_SIZE / 8);
+  template <std::size_t FillMost>
+  char* cell_in_room(char* to, const LaidOutSpanLine& cell, const LineSequences& sequences,
+                     const Fills& fills, std::size_t& cells_left);
   void spans(const LaidOutSpanLine& span_line, const LineSequences& sequences);
   template <bool LookAtTexts>
   void spans(const Span* next, const Span* end, const LineSequences& sequences);
@@ -106,6 +118,8 @@ class LineWriter final : public LaidOutLineSink {
   // outer fill, whatever their width.
   bool tables_stay_;
   EncodedStyles styles_;
+  // Found by find_cell_sequences(), once per line style.
+  std::array<const LineSequences*, SPAN_LINE_STYLES> cell_sequences_{};
   Sequences horizontal_rule_;
   Utf8Char horizontal_rule_glyph_;
   // The last table rule written, its line feed included, what it was made from,

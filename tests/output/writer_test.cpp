@@ -267,7 +267,7 @@ TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
                                         ColumnAlignment::Right};
   for (const TextControls controls : {TextControls::None, TextControls::Possible}) {
     for (const bool may_hold_controls : {false, true}) {
-      for (const std::size_t free : {0, 1, 32, 33, 70}) {
+      for (const std::size_t free : {0, 1, 32, 33, 70, 300}) {
         LaidOutTableRow row;
         std::string expected = border("\u2502");
         for (const std::vector<Span>& spans : cell_spans) {
@@ -293,6 +293,58 @@ TEST_F(Writer, TableRowsAreTheirCellsBetweenBorders) {
         EXPECT_EQ(out, expected + "\n") << "free " << free;
       }
     }
+  }
+}
+
+// Rows of many cells that cross the buffer's flushes are their cells between borders
+// too: cells of several kinds (and so line styles) in one row, rows longer than one
+// check of room covers, cells of several spans and fills past the short copy at
+// every place in a row, in the program's styles and in a paragraph style too long
+// for the padded copies of its sequences.
+TEST_F(Writer, TableRowsOfManyCellsAcrossBufferFlushes) {
+  const LineKind kinds[] = {LineKind::paragraph(), LineKind::header(1), LineKind::code(),
+                            LineKind::list_item(1)};
+  const std::vector<std::vector<Span>> cell_spans = {
+      {plain("a")}, {}, {plain("a "), Span{"b", true}, plain(" c")}, {plain(std::string_view("wide text"))}};
+  StyleSet long_styles = program_style_set();
+  long_styles.paragraph.text_style = {
+      TermColor::rgb(255, 255, 255),
+      TermColor::rgb(255, 255, 255),
+      {TextAttribute::Bold, TextAttribute::Italic, TextAttribute::Underlined, TextAttribute::CrossedOut}};
+  ASSERT_FALSE(encode(long_styles.paragraph.text_style).opening.fits());
+  for (const StyleSet& styles : {program_style_set(), long_styles}) {
+    std::vector<LaidOutLine> rows;
+    std::string expected;
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < 400; ++r) {
+      LaidOutTableRow row;
+      expected += border("\u2502");
+      for (std::size_t c = 0; c < r % 21; ++c, ++next) {
+        LaidOutSpanLine cell = line_of(kinds[next % std::size(kinds)], cell_spans[next % cell_spans.size()]);
+        const std::size_t free = next % 11 == 0  ? 200
+                                 : next % 7 == 0 ? 40
+                                 : next % 3 == 0 ? 2 * OutputBuffer::SHORT_COPY
+                                                 : next % 5;
+        cell.justification = Justification{cell.visible_width + free, static_cast<ColumnAlignment>(next % 4)};
+        std::string out;
+        StringSink sink(out);
+        LineWriter writer(styles, 1, sink);
+        EXPECT_TRUE(writer.take({cell}));
+        writer.flush();
+        out.pop_back();
+        expected += out + border("\u2502");
+        row.cells.push_back(std::move(cell));
+      }
+      expected += '\n';
+      rows.push_back({std::move(row)});
+    }
+    ASSERT_GT(expected.size(), 4 * OutputBuffer::BUFFER_SIZE);
+    std::string out;
+    StringSink sink(out);
+    LineWriter writer(styles, 1, sink);
+    for (const LaidOutLine& row : rows) EXPECT_TRUE(writer.take(row));
+    writer.flush();
+    EXPECT_EQ(out, expected);
   }
 }
 
