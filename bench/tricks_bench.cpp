@@ -63,11 +63,10 @@
 //                             after a word that holds another byte
 //   Simplify/Lines            the README simplification a line at a time, as the
 //                             renderer reads it: a line is cut and looked at in
-//                             block scans and rewritten a block at a time, from its
-//                             first bracket or, longer than a block, from its
-//                             start, each block stored in one copy and its rest
-//                             again behind each bracket; a line with nothing to
-//                             rewrite is left in the text
+//                             block scans, left in the text unless rewritten, and
+//                             rewritten from its first bracket a block at a time,
+//                             each block stored in one copy and its rest again
+//                             behind each bracket
 //   Simplify/CopyEachRun      the same lines cut by memchr, looked at again for a
 //                             "<" or bracket, and rewritten a memcpy per run
 //   Simplify/ShortLines       the simplification of a table of short rows: the

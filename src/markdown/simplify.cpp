@@ -139,17 +139,10 @@ std::string_view LineSimplifier::rewritten(std::string_view line, std::size_t fi
     return std::string_view(buffer_.get(), static_cast<std::size_t>(end - buffer_.get()));
   };
 
-  if (first == NOT_FOUND || line[first] != '<') {
-    // Brackets first, until a "<" that may begin a tag. A line whose first mark is
-    // not known is rewritten from its start: nearly every line longer than a block
-    // holds one, and the rewrite finds it.
-    const Rewritten head =
-        rewrite_brackets<true>(buffer_for(line.size()), line, first == NOT_FOUND ? 0 : first, readable_end);
-    if (head.stop == line.size()) {
-      // A line that grew had a bracket; one that did not is kept in the text.
-      if (static_cast<std::size_t>(head.to - buffer_.get()) == line.size()) return line;
-      return text_of(head.to);
-    }
+  if (line[first] != '<') {
+    // Brackets first, until a "<" that may begin a tag.
+    const Rewritten head = rewrite_brackets<true>(buffer_for(line.size()), line, first, readable_end);
+    if (head.stop == line.size()) return text_of(head.to);
     const std::size_t close = tag_close(line, head.stop);
     const std::size_t rest = close == NOT_FOUND ? head.stop : close + 1;
     return text_of(rewrite_brackets<false>(head.to, line.substr(rest), 0, readable_end).to);
@@ -209,11 +202,9 @@ LineSimplifier::Line LineSimplifier::next(std::string_view text, std::size_t sta
   const bool ended_by_line_feed = end < text.size();
   Line out{text.substr(start, end - start), ended_by_line_feed ? end + 1 : end, ended_by_line_feed};
   if (!in_fence_) {
-    // A line the first look found no "<" or bracket in is kept as it is; one that
-    // look did not reach the end of goes to the rewrite, which keeps it as it is when
-    // it holds none.
-    if (first == NOT_FOUND || first < out.text.size())
-      out.text = rewritten(out.text, first, text.data() + text.size());
+    // Most lines hold neither "<" nor brackets, and are kept as they are.
+    if (first == NOT_FOUND) first = bytes::find_first_of<'<', '[', ']'>(out.text, 0);
+    if (first < out.text.size()) out.text = rewritten(out.text, first, text.data() + text.size());
   }
   // A line that comes out beginning with three backticks opens or closes a block.
   if (out.text.starts_with("```")) in_fence_ = !in_fence_;

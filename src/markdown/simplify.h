@@ -60,8 +60,8 @@ class LineSimplifier {
   void set_in_fence(bool in_fence) { in_fence_ = in_fence; }
 
  private:
-  // `line` with both rewrites made, given the position of its first "<", "[" or "]",
-  // or npos when that is not known; the text is readable up to `readable_end`.
+  // `line` with both rewrites made, given the position of its first "<", "[" or "]";
+  // the text is readable up to `readable_end`.
   std::string_view rewritten(std::string_view line, std::size_t first, const char* readable_end);
   // The buffer for a rewritten line of `line_size` bytes.
   char* buffer_for(std::size_t line_size);
