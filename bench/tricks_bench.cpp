@@ -34,6 +34,11 @@
 //   Pieces/WholeOpenings      the same with every opening one 48-byte copy
 //   Pieces/WideClosings       the same with every closing one 48-byte copy, as wide
 //                             as an opening's
+//   RunPieces/Held            the same pieces as the tokens of runs, each line
+//                             of them one run in the plain style: its opening and
+//                             closing loaded once a run and stored per token
+//   RunPieces/EachLoad        the same tokens with both sequences loaded and their
+//                             lengths looked at per token
 //   CellBorders/OneRoom       the piece lines as table rows of four cells, each
 //                             cell's closing fill, the border after it and the next
 //                             cell's opening fill written into one room checked once
@@ -177,6 +182,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -511,6 +517,41 @@ void PiecesWideClosings(benchmark::State& state) {
   });
 }
 BENCHMARK(PiecesWideClosings)->Name("Pieces/WideClosings");
+
+// The piece lines as runs: every piece of a line in the plain style's sequences,
+// which can be held.
+template <typename WriteRun>
+void write_run_pieces(benchmark::State& state, WriteRun write_run) {
+  write_pieces(state, [&](OutputBuffer& out, const EncodedStyles& /*styles*/, const LineSequences& sequences,
+                          const Span* span, const Span* end) {
+    const Sequences& piece = sequences.spans[0];
+    if (!HeldSequence::holds(piece.opening) || !HeldSequence::holds(piece.closing)) std::abort();
+    char* to = out.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(end - span));
+    out.commit(write_run(to, piece, span, end));
+  });
+}
+
+void RunPiecesHeld(benchmark::State& state) {
+  write_run_pieces(state, [](char* to, const Sequences& piece, const Span* span, const Span* end) {
+    const HeldSequence opening(piece.opening);
+    const HeldSequence closing(piece.closing);
+    for (; span != end; ++span) {
+      to = closing.write(OutputBuffer::write_short_text(opening.write(to), span->text));
+    }
+    return to;
+  });
+}
+BENCHMARK(RunPiecesHeld)->Name("RunPieces/Held");
+
+void RunPiecesEachLoad(benchmark::State& state) {
+  write_run_pieces(state, [](char* to, const Sequences& piece, const Span* span, const Span* end) {
+    for (; span != end; ++span) {
+      to = OutputBuffer::write_short_piece(to, piece.opening, span->text, piece.closing);
+    }
+    return to;
+  });
+}
+BENCHMARK(RunPiecesEachLoad)->Name("RunPieces/EachLoad");
 
 // Writes a row's cell pieces, into room checked once per cell, as the writer does.
 void write_cell_pieces(OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,

@@ -65,6 +65,37 @@ using ClosingSequence = PaddedSequence<16>;
 // longer than 16 bytes and so always takes both of write_padded's copies.
 using BorderSequence = PaddedSequence<32>;
 
+// A sequence that fits the first 16 bytes of its padded copy, loaded once for many
+// pieces in a row that share it, as the tokens of a run do: each piece stores it
+// from this copy, which stays in a register, instead of loading it from the
+// sequence again and looking at its length.
+class HeldSequence {
+ public:
+  static constexpr std::size_t SIZE = 16;
+
+  // Whether `sequence` can be held.
+  template <std::size_t Padded>
+  [[nodiscard]] static bool holds(const PaddedSequence<Padded>& sequence) {
+    return sequence.fits() && sequence.padded_size() <= SIZE;
+  }
+
+  template <std::size_t Padded>
+  explicit HeldSequence(const PaddedSequence<Padded>& sequence) : size_(sequence.padded_size()) {
+    static_assert(Padded >= SIZE);
+    std::memcpy(bytes_.data(), sequence.padded(), SIZE);
+  }
+
+  // Writes the sequence at `to`, which must have SIZE bytes of room. Gives its end.
+  char* write(char* to) const {
+    std::memcpy(to, bytes_.data(), SIZE);
+    return to + size_;
+  }
+
+ private:
+  std::array<char, SIZE> bytes_;
+  std::size_t size_;
+};
+
 // The output as the writer fills it: one fixed buffer, handed to the sink whenever
 // it is full and by flush(). Many small pieces (a word and its sequences) gather in
 // it; a piece larger than the whole buffer goes to the sink directly. Nothing is

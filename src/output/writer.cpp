@@ -320,6 +320,34 @@ std::uint64_t run_token_ends(std::string_view text) {
   return ((blanks ^ (blanks << 1)) & inside) | std::uint64_t{1} << size;
 }
 
+// The tokens of a run of at most RUN_MOST bytes, in sequences that fit their padded
+// copies, written at `to`, which has `room` bytes, enough for all of them as short
+// pieces: each short one by `write_piece(to, token)`, which gives its end, and a
+// longer one the long way, after which the room is checked anew. Gives where the
+// line goes on.
+template <typename WritePiece>
+[[gnu::always_inline]] inline char* put_run(OutputBuffer& out, char* to, std::size_t room,
+                                            const Sequences& piece, std::string_view text,
+                                            const WritePiece& write_piece) {
+  // A run holds a token at least: the bit of its end is always set.
+  std::uint64_t ends = run_token_ends(text);
+  const char* from = text.data();
+  do {
+    const char* const end = text.data() + static_cast<unsigned>(std::countr_zero(ends));
+    const std::string_view token(from, static_cast<std::size_t>(end - from));
+    if (token.size() > OutputBuffer::SHORT_COPY) [[unlikely]] {
+      out.commit(to);
+      put_clean_piece(out, piece, token);
+      to = out.reserve(room);
+    } else {
+      to = write_piece(to, token);
+    }
+    from = end;
+    ends &= ends - 1;
+  } while (ends != 0);
+  return to;
+}
+
 // Each token of a run, of any length, put on its own.
 void put_run_tokens(OutputBuffer& out, const Sequences& piece, std::string_view text) {
   std::size_t from = 0;
@@ -353,22 +381,19 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
     const Sequences& piece = styles_.span(sequences, span);
     const std::string_view text = span.text;
     if (run && text.size() <= RUN_MOST) {
-      // A run holds a token at least: the bit of its end is always set.
-      std::uint64_t ends = run_token_ends(text);
-      const char* from = text.data();
-      do {
-        const char* const end = text.data() + static_cast<unsigned>(std::countr_zero(ends));
-        const std::string_view token(from, static_cast<std::size_t>(end - from));
-        if (token.size() > OutputBuffer::SHORT_COPY) [[unlikely]] {
-          out_.commit(to);
-          put_clean_piece(out_, piece, token);
-          to = out_.reserve(ROOM);
-        } else {
-          to = OutputBuffer::write_short_piece(to, piece.opening, token, piece.closing);
-        }
-        from = end;
-        ends &= ends - 1;
-      } while (ends != 0);
+      // Every token of a run shares its sequences: most openings, and every
+      // closing, are held for all of them.
+      if (HeldSequence::holds(piece.opening)) [[likely]] {
+        const HeldSequence opening(piece.opening);
+        const HeldSequence closing(piece.closing);
+        to = put_run(out_, to, ROOM, piece, text, [&](char* at, std::string_view token) {
+          return closing.write(OutputBuffer::write_short_text(opening.write(at), token));
+        });
+      } else {
+        to = put_run(out_, to, ROOM, piece, text, [&](char* at, std::string_view token) {
+          return OutputBuffer::write_short_piece(at, piece.opening, token, piece.closing);
+        });
+      }
       continue;
     }
     if (run || text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
