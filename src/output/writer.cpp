@@ -331,10 +331,10 @@ template <typename WritePiece>
                                             const WritePiece& write_piece) {
   // A run holds a token at least: the bit of its end is always set.
   std::uint64_t ends = run_token_ends(text);
-  const char* from = text.data();
+  std::size_t from = 0;
   do {
-    const char* const end = text.data() + static_cast<unsigned>(std::countr_zero(ends));
-    const std::string_view token(from, static_cast<std::size_t>(end - from));
+    const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+    const std::string_view token(text.data() + from, end - from);
     if (token.size() > OutputBuffer::SHORT_COPY) [[unlikely]] {
       out.commit(to);
       put_clean_piece(out, piece, token);
