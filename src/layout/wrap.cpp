@@ -9,6 +9,10 @@
 #include "text/byte_blocks.h"
 #include "text/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmark {
 namespace {
 
@@ -161,10 +165,26 @@ struct WindowMasks {
 // LOADED bytes there.
 inline WindowMasks window_masks(const char* from, unsigned shift) {
   WindowMasks masks;
+#if defined(__SSE2__)
+  // Each block loaded once for both masks; the bytes that are blanks or visible
+  // ASCII are gathered, and the others are the rest, found once for the window.
+  // One added to such a byte gives 0x21 to 0x7F, above 0x20 as a signed byte (see
+  // bytes::block_outside_ascii).
+  std::uint64_t inside = 0;
+  for (std::size_t k = 0; k < LOADED; k += bytes::BLOCK_SIZE) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    const __m128i blanks = _mm_cmpeq_epi8(block, _mm_set1_epi8(' '));
+    const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(block, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+    masks.blanks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(blanks))} << k;
+    inside |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(printable))} << k;
+  }
+  masks.others = ~inside;
+#else
   for (std::size_t k = 0; k < LOADED; k += bytes::BLOCK_SIZE) {
     masks.blanks |= std::uint64_t{bytes::block_matches<' '>(from + k)} << k;
     masks.others |= std::uint64_t{bytes::block_outside_ascii<0x20>(from + k)} << k;
   }
+#endif
   constexpr std::uint64_t in_window = (std::uint64_t{1} << WINDOW) - 1;
   masks.blanks = (masks.blanks >> shift) & in_window;
   masks.others = (masks.others >> shift) & in_window;
