@@ -39,6 +39,10 @@
 //                             closing loaded once a run and stored per token
 //   RunPieces/EachLoad        the same tokens with both sequences loaded and their
 //                             lengths looked at per token
+//   LongTokens/TwoCopies      texts of 33 to 63 bytes of the document, as the long
+//                             tokens of runs, each between held sequences: its
+//                             text two 32-byte copies that overlap in the middle
+//   LongTokens/Exact          the same with each text one copy of its length
 //   CellBorders/OneRoom       the piece lines as table rows of four cells, each
 //                             cell's closing fill, the border after it and the next
 //                             cell's opening fill written into one room checked once
@@ -552,6 +556,56 @@ void RunPiecesEachLoad(benchmark::State& state) {
   });
 }
 BENCHMARK(RunPiecesEachLoad)->Name("RunPieces/EachLoad");
+
+// Texts of 33 to 63 bytes of the document, each written between the plain style's
+// held sequences with `write_text(to, text)`, into room checked once for 32 of them.
+template <typename WriteText>
+void write_long_tokens(benchmark::State& state, WriteText write_text) {
+  const StyleSet style_set = program_style_set();
+  EncodedStyles styles(style_set);
+  const Sequences& piece = styles.of(0).spans[0];
+  if (!HeldSequence::holds(piece.opening) || !HeldSequence::holds(piece.closing)) std::abort();
+  const std::string_view text = document();
+  std::vector<std::string_view> tokens;
+  for (std::size_t pos = 0, i = 0; pos + 64 <= text.size(); ++i) {
+    const std::size_t size = 33 + i % 31;
+    tokens.push_back(text.substr(pos, size));
+    pos += size;
+  }
+  constexpr std::size_t PER_CHECK = 32;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    OutputBuffer out(sink, TextControls::None);
+    const HeldSequence opening(piece.opening);
+    const HeldSequence closing(piece.closing);
+    for (std::size_t i = 0; i < tokens.size(); i += PER_CHECK) {
+      char* to = out.reserve(PER_CHECK * (OutputBuffer::SHORT_PIECE_MOST + OutputBuffer::SHORT_COPY));
+      for (std::size_t j = i; j < std::min(i + PER_CHECK, tokens.size()); ++j) {
+        to = closing.write(write_text(opening.write(to), tokens[j]));
+      }
+      out.commit(to);
+    }
+    out.flush();
+    benchmark::DoNotOptimize(sink.written);
+    bytes = sink.written;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+void LongTokensTwoCopies(benchmark::State& state) {
+  write_long_tokens(
+      state, [](char* to, std::string_view text) { return OutputBuffer::write_medium_text(to, text); });
+}
+BENCHMARK(LongTokensTwoCopies)->Name("LongTokens/TwoCopies");
+
+void LongTokensExact(benchmark::State& state) {
+  write_long_tokens(state, [](char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  });
+}
+BENCHMARK(LongTokensExact)->Name("LongTokens/Exact");
 
 // Writes a row's cell pieces, into room checked once per cell, as the writer does.
 void write_cell_pieces(OutputBuffer& out, const EncodedStyles& styles, const LineSequences& sequences,

@@ -234,6 +234,22 @@ class OutputBuffer {
     return to + text.size();
   }
 
+  // The most bytes write_medium_text writes.
+  static constexpr std::size_t MEDIUM_COPY = 2 * SHORT_COPY;
+
+  // Writes a text of at most MEDIUM_COPY bytes, already fit to be written as it
+  // is, at `to`, which must have MEDIUM_COPY bytes of room: a short one as
+  // write_short_text does, a longer one as two copies of SHORT_COPY bytes that
+  // overlap in the middle, so that nothing past the text is read. Gives its end.
+  static char* write_medium_text(char* to, std::string_view text) {
+    const std::size_t n = text.size();
+    if (n <= SHORT_COPY) [[likely]]
+      return write_short_text(to, text);
+    std::memcpy(to, text.data(), SHORT_COPY);
+    std::memcpy(to + n - SHORT_COPY, text.data() + n - SHORT_COPY, SHORT_COPY);
+    return to + n;
+  }
+
   // Writes a sequence that fits its padded copy at `to`, which must have
   // `Padded` bytes of room, as one copy of that size. Gives its end.
   template <std::size_t Padded>

@@ -320,28 +320,25 @@ std::uint64_t run_token_ends(std::string_view text) {
   return ((blanks ^ (blanks << 1)) & inside) | std::uint64_t{1} << size;
 }
 
-// The tokens of a run of at most RUN_MOST bytes, in sequences that fit their padded
-// copies, written at `to`, which has `room` bytes, enough for all of them as short
-// pieces: each short one by `write_piece(to, token)`, which gives its end, and a
-// longer one the long way, after which the room is checked anew. Gives where the
-// line goes on.
+// The tokens of a run, each written at `to` by `write_piece(to, token)`, which
+// gives its end: a token of a run, at most RUN_MOST bytes, is written between its
+// sequences, its text by write_medium_text. Room for RUN_TOKENS_ROOM bytes at `to`
+// is enough for them all: each piece reaches no further than a short one (see
+// OutputBuffer::SHORT_PIECE_MOST) but for the bytes of its text past a short
+// copy, which are fewer than the run's. Gives where the line goes on.
+constexpr std::size_t RUN_TOKENS_ROOM = OutputBuffer::SHORT_PIECE_MOST * (RUN_MOST + 1);
+static_assert(RUN_MOST <= OutputBuffer::MEDIUM_COPY &&
+              RUN_TOKENS_ROOM >= OutputBuffer::SHORT_PIECE_MOST * RUN_MOST + RUN_MOST);
+
 template <typename WritePiece>
-[[gnu::always_inline]] inline char* put_run(OutputBuffer& out, char* to, std::size_t room,
-                                            const Sequences& piece, std::string_view text,
-                                            const WritePiece& write_piece) {
+[[gnu::always_inline]] inline char* write_run(char* to, std::string_view text,
+                                              const WritePiece& write_piece) {
   // A run holds a token at least: the bit of its end is always set.
   std::uint64_t ends = run_token_ends(text);
   std::size_t from = 0;
   do {
     const auto end = static_cast<std::size_t>(std::countr_zero(ends));
-    const std::string_view token(text.data() + from, end - from);
-    if (token.size() > OutputBuffer::SHORT_COPY) [[unlikely]] {
-      out.commit(to);
-      put_clean_piece(out, piece, token);
-      to = out.reserve(room);
-    } else {
-      to = write_piece(to, token);
-    }
+    to = write_piece(to, std::string_view(text.data() + from, end - from));
     from = end;
     ends &= ends - 1;
   } while (ends != 0);
@@ -363,11 +360,12 @@ void put_run_tokens(OutputBuffer& out, const Sequences& piece, std::string_view 
 
 // The spans of a line with runs, in sequences that fit their padded copies: each
 // span and each token of a run written into room checked once a span, enough for
-// the most tokens a run holds. A piece that is not short, or whose text must be
-// looked at and holds something that is not written as it stands, goes the long way.
+// the most tokens a run holds, however long. A span that is not a run and not
+// short, or whose text must be looked at and holds something that is not written
+// as it stands, goes the long way.
 template <bool LookAtTexts>
 void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSequences& sequences) {
-  constexpr std::size_t ROOM = OutputBuffer::SHORT_PIECE_MOST * (RUN_MOST + 1);
+  constexpr std::size_t ROOM = RUN_TOKENS_ROOM;
   char* to = out_.reserve(ROOM);
   const char* const room_end = out_.room_end();
   std::uint32_t runs = span_line.runs;
@@ -386,12 +384,13 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
       if (HeldSequence::holds(piece.opening)) [[likely]] {
         const HeldSequence opening(piece.opening);
         const HeldSequence closing(piece.closing);
-        to = put_run(out_, to, ROOM, piece, text, [&](char* at, std::string_view token) {
-          return closing.write(OutputBuffer::write_short_text(opening.write(at), token));
+        to = write_run(to, text, [&](char* at, std::string_view token) {
+          return closing.write(OutputBuffer::write_medium_text(opening.write(at), token));
         });
       } else {
-        to = put_run(out_, to, ROOM, piece, text, [&](char* at, std::string_view token) {
-          return OutputBuffer::write_short_piece(at, piece.opening, token, piece.closing);
+        to = write_run(to, text, [&](char* at, std::string_view token) {
+          at = OutputBuffer::write_padded(at, piece.opening);
+          return OutputBuffer::write_padded(OutputBuffer::write_medium_text(at, token), piece.closing);
         });
       }
       continue;

@@ -442,11 +442,12 @@ TEST_F(Writer, SpanPiecesAreStyledPiecesAtEveryLength) {
     texts.push_back(text);
   }
 
-  TextStyle long_style{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
+  const TextStyle two_colours{TermColor::rgb(255, 187, 100), TermColor::rgb(200, 201, 202), AttributeSet{}};
+  TextStyle long_style = two_colours;
   for (unsigned attribute = 1; attribute < 12; ++attribute) {
     long_style.attributes.bits |= AttributeSet::bit_of(static_cast<TextAttribute>(attribute));
   }
-  for (const TextStyle& paragraph : {style_set.paragraph.text_style, long_style}) {
+  for (const TextStyle& paragraph : {style_set.paragraph.text_style, two_colours, long_style}) {
     style_set.paragraph.text_style = paragraph;
     for (const std::string& text : texts) {
       std::string expected;
@@ -541,7 +542,8 @@ std::vector<std::string_view> run_tokens(std::string_view run) {
 // its own: runs of one token and of many, shorter than a block and as long as the
 // wrapper makes them, longer ones too, tokens too long for a short copy, beside
 // spans that are not runs (the ellipsis, controls, long texts), in a style whose
-// sequences fit their padded copies and in one whose do not, across buffer flushes.
+// sequences fit their padded copies, with an opening of one colour and of two, and
+// in one whose do not, across buffer flushes.
 TEST_F(Writer, RunsAreWrittenAsASpanAToken) {
   const std::string runs[] = {"a",
                               "a b",
