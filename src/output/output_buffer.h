@@ -234,20 +234,25 @@ class OutputBuffer {
     return to + text.size();
   }
 
-  // The most bytes write_medium_text writes.
+  // The most bytes write_medium_text writes, and write_medium_piece.
   static constexpr std::size_t MEDIUM_COPY = 2 * SHORT_COPY;
+  static constexpr std::size_t MEDIUM_PIECE_MOST = Sequence::PADDED + MEDIUM_COPY + ClosingSequence::PADDED;
+
+  // write_short_piece for a text of at most MEDIUM_COPY bytes, at `to`, which must
+  // have MEDIUM_PIECE_MOST bytes of room.
+  static char* write_medium_piece(char* to, const Sequence& opening, std::string_view text,
+                                  const ClosingSequence& closing) {
+    to = write_padded(to, opening);
+    return write_padded(write_medium_text(to, text), closing);
+  }
 
   // Writes a text of at most MEDIUM_COPY bytes, already fit to be written as it
   // is, at `to`, which must have MEDIUM_COPY bytes of room: a short one as
   // write_short_text does, a longer one as two copies of SHORT_COPY bytes that
   // overlap in the middle, so that nothing past the text is read. Gives its end.
   static char* write_medium_text(char* to, std::string_view text) {
-    const std::size_t n = text.size();
-    if (n <= SHORT_COPY) [[likely]]
-      return write_short_text(to, text);
-    std::memcpy(to, text.data(), SHORT_COPY);
-    std::memcpy(to + n - SHORT_COPY, text.data() + n - SHORT_COPY, SHORT_COPY);
-    return to + n;
+    copy_up_to<MEDIUM_COPY>(to, text);
+    return to + text.size();
   }
 
   // Writes a sequence that fits its padded copy at `to`, which must have
@@ -304,7 +309,13 @@ class OutputBuffer {
   // middle, which compile to a few register moves; nothing past `bytes` is read.
   // The shortest texts are looked for first: a blank between words is one byte,
   // the most common text of all, and is copied as one.
-  static void copy_short(char* to, std::string_view bytes) {
+  static void copy_short(char* to, std::string_view bytes) { copy_up_to<SHORT_COPY>(to, bytes); }
+
+  // copy_short for up to `Most` bytes, SHORT_COPY or MEDIUM_COPY: only a text
+  // longer than SHORT_COPY looks at the larger size.
+  template <std::size_t Most>
+  static void copy_up_to(char* to, std::string_view bytes) {
+    static_assert(Most == SHORT_COPY || Most == MEDIUM_COPY);
     const char* from = bytes.data();
     const std::size_t n = bytes.size();
     if (n < 4) {
@@ -320,9 +331,12 @@ class OutputBuffer {
     } else if (n <= 16) {
       std::memcpy(to, from, 8);
       std::memcpy(to + n - 8, from + n - 8, 8);
-    } else {
+    } else if (Most == SHORT_COPY || n <= SHORT_COPY) {
       std::memcpy(to, from, 16);
       std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+      std::memcpy(to, from, SHORT_COPY);
+      std::memcpy(to + n - SHORT_COPY, from + n - SHORT_COPY, SHORT_COPY);
     }
   }
 

@@ -261,21 +261,22 @@ void LineWriter::spans(const LaidOutSpanLine& span_line, const LineSequences& se
 template <bool LookAtTexts>
 void LineWriter::spans(const Span* next, const Span* end, const LineSequences& sequences) {
   // Pieces are written straight into room checked once for many of them; their
-  // sequences are known to fit their padded copies. A piece that is not short, or
-  // whose text must be looked at and holds something that is not written as it
-  // stands, goes the long way, and the rest of the line starts over after it.
-  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / OutputBuffer::SHORT_PIECE_MOST / 2;
+  // sequences are known to fit their padded copies. A piece longer than a medium
+  // copy, or whose text must be looked at and holds something that is not written
+  // as it stands, goes the long way, and the rest of the line starts over after it.
+  constexpr std::size_t PIECE_MOST = OutputBuffer::MEDIUM_PIECE_MOST;
+  constexpr std::size_t PIECES_PER_CHECK = OutputBuffer::BUFFER_SIZE / PIECE_MOST / 2;
   while (next != end) {
     const Span* checked_end = next + std::min(static_cast<std::size_t>(end - next), PIECES_PER_CHECK);
-    char* to = out_.reserve(OutputBuffer::SHORT_PIECE_MOST * static_cast<std::size_t>(checked_end - next));
+    char* to = out_.reserve(PIECE_MOST * static_cast<std::size_t>(checked_end - next));
     for (; next != checked_end; ++next) {
       const Sequences& piece = styles_.span(sequences, *next);
       const std::string_view text = next->text;
-      if (text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
+      if (text.size() > OutputBuffer::MEDIUM_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
           [[unlikely]] {
         break;
       }
-      to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
+      to = OutputBuffer::write_medium_piece(to, piece.opening, text, piece.closing);
     }
     out_.commit(to);
     if (next != checked_end) {
@@ -395,7 +396,7 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
       }
       continue;
     }
-    if (run || text.size() > OutputBuffer::SHORT_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
+    if (run || text.size() > OutputBuffer::MEDIUM_COPY || (LookAtTexts && !out_.written_as_it_stands(text)))
         [[unlikely]] {
       out_.commit(to);
       if (run) {
@@ -406,7 +407,7 @@ void LineWriter::spans_with_runs(const LaidOutSpanLine& span_line, const LineSeq
       to = out_.reserve(ROOM);
       continue;
     }
-    to = OutputBuffer::write_short_piece(to, piece.opening, text, piece.closing);
+    to = OutputBuffer::write_medium_piece(to, piece.opening, text, piece.closing);
   }
   out_.commit(to);
 }
