@@ -336,9 +336,11 @@ template <typename WritePiece>
                                               const WritePiece& write_piece) {
   // A run holds a token at least: the bit of its end is always set.
   std::uint64_t ends = run_token_ends(text);
-  std::size_t from = 0;
+  // Offsets of at most 64 are kept in 32 bits, where a count of trailing zeros
+  // needs no widening.
+  unsigned from = 0;
   do {
-    const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+    const auto end = static_cast<unsigned>(std::countr_zero(ends));
     to = write_piece(to, std::string_view(text.data() + from, end - from));
     from = end;
     ends &= ends - 1;
