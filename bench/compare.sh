@@ -339,7 +339,8 @@ for kind in pipes bar-lines short-rows wide-table empty emphasis long-word tags;
   # wrote for it, 64 KiB at a time, against the same list document. A ratio above
   # the goal here is one that no converter writing these bytes can meet.
   time_peer "'$work/io_floor' '$work/empty-readme/doc/README.md' $(stat -c %s "$work/out/doc") '$work/peer.out'"
-  floor_ratio=$(echo "($peer_seconds - $floor_start_up) / ($list_seconds - $start_up)" | bc -l)
+  # A few kilobytes of output take less than the start-up's noise: none, not less.
+  floor_ratio=$(echo "r = ($peer_seconds - $floor_start_up) / ($list_seconds - $start_up); if (r < 0) r = 0; r" | bc -l)
   target_row "  writing its output alone / same-size list" "$(printf '%.2fx' "$floor_ratio")" "(bound)" ""
   peak=$(echo "$one_run_peak * 1024 / $hostile_size" | bc -l)
   if [ "$kind" = pipes ]; then
