@@ -1142,6 +1142,17 @@ void SimplifyShortLinesTwoLooks(benchmark::State& state) {
 }
 BENCHMARK(SimplifyShortLinesTwoLooks)->Name("Simplify/ShortLinesTwoLooks")->Unit(benchmark::kMillisecond);
 
+// The lines of `text`, without their line feeds.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // Counts the lines of the document that `check` finds printable ASCII.
 template <typename Check>
 void printable_lines(benchmark::State& state, Check check) {
@@ -1161,13 +1172,15 @@ void printable_lines(benchmark::State& state, Check check) {
 void PrintableFourBlocks(benchmark::State& state) { printable_lines(state, bytes::is_printable_ascii); }
 BENCHMARK(PrintableFourBlocks)->Name("Printable/FourBlocks");
 
-void PrintableBlocks(benchmark::State& state) {
-  printable_lines(state, [](std::string_view line) {
-    return bytes::find_in_blocks(
-               line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
-               [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
-  });
+// Whether `line` is printable ASCII, by the block search the parser uses for its
+// marker bytes.
+bool printable_by_blocks(std::string_view line) {
+  return bytes::find_in_blocks(
+             line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
+             [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
 }
+
+void PrintableBlocks(benchmark::State& state) { printable_lines(state, printable_by_blocks); }
 BENCHMARK(PrintableBlocks)->Name("Printable/Blocks");
 
 void PrintableTwoCompares(benchmark::State& state) {
@@ -1192,16 +1205,7 @@ BENCHMARK(PrintableTwoCompares)->Name("Printable/TwoCompares");
 // the lines cut beforehand so that the check is all that is timed.
 template <typename Check>
 void printable_short_lines(benchmark::State& state, Check check) {
-  static const std::vector<std::string_view> lines = [] {
-    std::vector<std::string_view> cut;
-    const std::string_view text = short_rows_table();
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      cut.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return cut;
-  }();
+  static const std::vector<std::string_view> lines = lines_of(short_rows_table());
   for (auto _ : state) {
     std::size_t printable = 0;
     for (const std::string_view line : lines) printable += check(line) ? 1 : 0;
@@ -1213,13 +1217,7 @@ void printable_short_lines(benchmark::State& state, Check check) {
 void PrintableShortEnds(benchmark::State& state) { printable_short_lines(state, bytes::is_printable_ascii); }
 BENCHMARK(PrintableShortEnds)->Name("Printable/ShortEnds");
 
-void PrintableShortBytes(benchmark::State& state) {
-  printable_short_lines(state, [](std::string_view line) {
-    return bytes::find_in_blocks(
-               line, 0, [](const char* from) { return bytes::block_outside_ascii<0x20>(from); },
-               [](unsigned char byte) { return byte < 0x20 || byte >= 0x7F; }) == line.size();
-  });
-}
+void PrintableShortBytes(benchmark::State& state) { printable_short_lines(state, printable_by_blocks); }
 BENCHMARK(PrintableShortBytes)->Name("Printable/ShortBytes");
 
 const std::string& empty_lines() {
@@ -1320,12 +1318,7 @@ BENCHMARK(Utf8CheckJapaneseSequenceLength)->Name("Utf8Check/JapaneseSequenceLeng
 const std::vector<Span>& line_spans() {
   static const std::vector<Span> spans = [] {
     std::vector<Span> lines;
-    const std::string_view text = document();
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      lines.push_back(Span{text.substr(start, end - start)});
-      start = end + 1;
-    }
+    for (const std::string_view line : lines_of(document())) lines.push_back(Span{line});
     return lines;
   }();
   return spans;

@@ -14,6 +14,7 @@
 
 #include "layout/display_width.h"
 #include "layout/line_builders.h"
+#include "support/run_tokens.h"
 #include "text/utf8.h"
 
 namespace velmark {
@@ -288,6 +289,31 @@ std::vector<WrapToken> tokens_by_character(std::string_view text, bool code, std
   return tokens;
 }
 
+// Numbers below a bound, the same on every run.
+class Numbers {
+ public:
+  explicit Numbers(std::uint32_t seed) : seed_(seed) {}
+  std::size_t operator()(std::size_t bound) {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return static_cast<std::size_t>(seed_ >> 16) % bound;
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
+// A text of 1 to `most` bytes, its last piece running past: mostly words and single
+// blanks, as in prose, with one of `parts` in about one place of `one_in`.
+std::string prose(Numbers& next, const std::vector<std::string>& parts, std::size_t most,
+                  std::size_t one_in) {
+  std::string text;
+  const std::size_t size = 1 + next(most);
+  while (text.size() < size) {
+    text += next(one_in) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
+  }
+  return text;
+}
+
 // Long spans are read a window of bytes at a time: tokens that end inside a window,
 // at its edge or past it, that fill it, that end the span in the window overlapping
 // the one before, and that meet bytes other than blanks and visible ASCII. Shorter
@@ -309,18 +335,9 @@ TEST(SplitTokens, SpansGiveTheTokensFoundACharacterAtATime) {
                                           "\x7F",
                                           "\xE4\xB8",
                                           std::string(50, ' ')};
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](std::size_t bound) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<std::size_t>(seed >> 16) % bound;
-  };
+  Numbers next(12345);
   for (int round = 0; round < 400; ++round) {
-    std::string text;
-    // Mostly words and single blanks, as in prose, with the other parts between.
-    const std::size_t size = 1 + next(240);
-    while (text.size() < size) {
-      text += next(3) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
-    }
+    const std::string text = prose(next, parts, 240, 3);
     // Held in a buffer of exactly its length, so that a read past the span is caught
     // by AddressSanitizer.
     const std::vector<char> buffer(text.begin(), text.end());
@@ -398,12 +415,7 @@ std::vector<TokenPiece> runs_cut_into_tokens(const std::vector<LaidOutSpanLine>&
       }
       EXPECT_LE(text.size(), 63U);
       EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << text;
-      for (std::size_t from = 0, j = 1; j <= text.size(); ++j) {
-        if (j == text.size() || (text[j] == ' ') != (text[j - 1] == ' ')) {
-          texts.emplace_back(text.substr(from, j - from));
-          from = j;
-        }
-      }
+      for (const std::string_view token : testing::run_tokens(text)) texts.emplace_back(token);
     }
   }
   return summary;
@@ -419,18 +431,10 @@ TEST(WrapSpanLine, WideRoomsBreakAsTakingATokenAtATimeDoes) {
   const std::vector<std::string> parts = {"a",      "longer_words", std::string(70, 'z'), "  ",  "\t",
                                           "\u00E9", "\u4E00",       std::string(20, ' '), "\x01"};
   const std::vector<LineKind> kinds = {PARAGRAPH, ITEM0, LineKind::list_item(3), QUOTE};
-  std::uint32_t seed = 2024;
-  const auto next = [&seed](std::size_t bound) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<std::size_t>(seed >> 16) % bound;
-  };
+  Numbers next(2024);
   std::size_t marked = 0;  // pieces with runs
   for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const std::size_t size = 1 + next(700);
-    while (text.size() < size) {
-      text += next(4) == 0 ? parts[next(parts.size())] : (next(2) == 0 ? "word" : " ");
-    }
+    const std::string text = prose(next, parts, 700, 4);
     // Held in a buffer of exactly its length, so that a read past it is caught by
     // AddressSanitizer; four spans, so that no line is taken as a name and its text.
     const std::vector<char> buffer(text.begin(), text.end());

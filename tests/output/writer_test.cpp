@@ -14,6 +14,7 @@
 #include "output/escape.h"
 #include "output/fills.h"
 #include "support/escape_notation.h"
+#include "support/run_tokens.h"
 
 namespace velmark {
 namespace {
@@ -526,18 +527,6 @@ TEST(TableRowMeasures, AreTheWritersCount) {
   }
 }
 
-// The tokens of a run: its runs of blanks and of other bytes.
-std::vector<std::string_view> run_tokens(std::string_view run) {
-  std::vector<std::string_view> tokens;
-  for (std::size_t from = 0, j = 1; j <= run.size(); ++j) {
-    if (j == run.size() || (run[j] == ' ') != (run[j - 1] == ' ')) {
-      tokens.push_back(run.substr(from, j - from));
-      from = j;
-    }
-  }
-  return tokens;
-}
-
 // A line with runs is written as the same line with each token of a run a span of
 // its own: runs of one token and of many, shorter than a block and as long as the
 // wrapper makes them, longer ones too, tokens too long for a short copy, beside
@@ -578,7 +567,7 @@ TEST_F(Writer, RunsAreWrittenAsASpanAToken) {
                             : std::string_view(others[next % std::size(others)]);
         if (run) {
           marks |= std::uint32_t{1} << spans.size();
-          for (const std::string_view token : run_tokens(span.text)) {
+          for (const std::string_view token : testing::run_tokens(span.text)) {
             Span part = span;
             part.text = token;
             tokens.push_back(part);
